@@ -1,0 +1,82 @@
+#include "engine/Component.h"
+
+#include <exception>
+
+#include "engine/Log.h"
+#include "engine/Player.h"
+#include "engine/SceneObject.h"
+#include "engine/TypeName.h"
+
+namespace engine {
+
+Component::~Component() = default;
+
+Ref<SceneObject> Component::sceneObjectRef() const { return Ref<SceneObject>(owner_); }
+
+bool Component::activeAndEnabled() const {
+    return !destroyed() && enabled_ && owner_ != nullptr && owner_->active();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled || destroyed()) {
+        return;
+    }
+    enabled_ = enabled;
+    if (!awoken_ || owner_ == nullptr || !owner_->active()) {
+        return;
+    }
+    if (enabled && !enableNotified_) {
+        enableNotified_ = true;
+        runHook("enable", &Component::onEnable);
+    } else if (!enabled && enableNotified_) {
+        enableNotified_ = false;
+        runHook("disable", &Component::onDisable);
+    }
+}
+
+void Component::runHook(const char* hook, void (Component::*method)()) {
+    try {
+        (this->*method)();
+    } catch (const std::exception& e) {
+        Log::error(demangle(typeid(*this).name()) + " " + hook + ": " + e.what());
+    } catch (...) {
+        Log::error(demangle(typeid(*this).name()) + " " + hook + ": unknown error");
+    }
+}
+
+void Component::wake() {
+    if (awoken_ || destroyed()) {
+        return;
+    }
+    awoken_ = true;
+    runHook("wake", &Component::awake);
+    if (!destroyed() && enabled_ && owner_->active() && !enableNotified_) {
+        enableNotified_ = true;
+        runHook("enable", &Component::onEnable);
+    }
+}
+
+void Component::destroyNow() {
+    if (destroyed()) {
+        return;
+    }
+    if (enableNotified_) {
+        enableNotified_ = false;
+        runHook("disable", &Component::onDisable);
+    }
+    if (awoken_) {
+        runHook("destroy", &Component::onDestroy);
+    }
+    if (Player::exists()) {
+        Player::current().stopTasksOf(*this);
+    }
+    markDestroyed();
+}
+
+TaskId Component::startTask(Task task) { return Player::current().startTask(*this, std::move(task)); }
+void Component::stopTask(TaskId id) { Player::current().stopTask(*this, id); }
+void Component::stopAllTasks() { Player::current().stopTasksOf(*this); }
+
+void destroy(Component& component) { component.destroyNow(); }
+
+}  // namespace engine

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/PlayerService.h"
+#include "engine/Preferences.h"
+#include "engine/SceneRuntime.h"
+#include "engine/Task.h"
+
+namespace engine {
+
+struct Folders {
+    std::filesystem::path persistentData;
+    std::filesystem::path temporaryCache;
+    std::filesystem::path readOnlyData;
+    // Per-user defaults (XDG base directories on Linux).
+    static Folders defaults();
+};
+
+// Runs frames: the component hooks, the resumable tasks, delayed calls and the platform services.
+// One player is current at a time; the static accessors of the engine read it.
+class Player {
+public:
+    explicit Player(Folders folders = Folders::defaults());
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    static Player& current();
+    static bool exists();
+
+    SceneRuntime& scenes() { return scenes_; }
+    Preferences& preferences() { return *preferences_; }
+    const Folders& folders() const { return folders_; }
+
+    // One frame of `deltaTime` unscaled seconds.
+    void step(float deltaTime);
+    // Steps until `done` holds or `maxFrames` frames ran; true when `done` held.
+    bool stepUntil(const std::function<bool()>& done, int maxFrames, float deltaTime = 1.0f / 60);
+
+    // App quit: services shut down, every component hears quit, everything is destroyed, the
+    // preferences are written.
+    void quit();
+    bool quitting() const { return quit_; }
+
+    float deltaTime() const { return deltaTime_ * timeScale_; }
+    float unscaledDeltaTime() const { return deltaTime_; }
+    double time() const { return time_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    long long frameCount() const { return frame_; }
+
+    // The service of type S, made on first use.
+    template <class S>
+    S& service() {
+        auto it = services_.find(std::type_index(typeid(S)));
+        if (it == services_.end()) {
+            auto made = std::make_unique<S>();
+            S& ref = *made;
+            serviceOrder_.push_back(made.get());
+            services_.emplace(std::type_index(typeid(S)), std::move(made));
+            return ref;
+        }
+        return static_cast<S&>(*it->second);
+    }
+
+private:
+    friend class Component;
+    friend class SceneObject;
+
+    struct RunningTask;
+    struct DelayedCall;
+
+    TaskId startTask(Component& owner, Task task);
+    void stopTask(Component& owner, TaskId id);
+    void stopTasksOf(const Component& owner);
+    void resume(RunningTask& task);
+    void resumeTasks(bool endOfFrame);
+    void runDelayedCalls();
+    void runHooks(void (Component::*hook)(), const char* name);
+    void startPending();
+
+    Folders folders_;
+    SceneRuntime scenes_;
+    std::unique_ptr<Preferences> preferences_;
+    std::vector<std::unique_ptr<RunningTask>> tasks_;
+    std::vector<DelayedCall> delayed_;
+    std::unordered_map<std::type_index, std::unique_ptr<PlayerService>> services_;
+    std::vector<PlayerService*> serviceOrder_;
+    TaskId nextTaskId_ = 1;
+    float deltaTime_ = 0;
+    float timeScale_ = 1;
+    double time_ = 0;
+    long long frame_ = 0;
+    bool quit_ = false;
+    Player* previous_ = nullptr;
+
+    friend struct detail::WaitAwaiter;
+};
+
+// Frame time as game logic sees it (follows the time scale).
+struct GameTime {
+    static float deltaTime() { return Player::current().deltaTime(); }
+    static double time() { return Player::current().time(); }
+    static float timeScale() { return Player::current().timeScale(); }
+    static void setTimeScale(float s) { Player::current().setTimeScale(s); }
+    static long long frameCount() { return Player::current().frameCount(); }
+};
+
+// The app's folders.
+struct Paths {
+    static std::string persistentDataPath();
+    static std::string temporaryCachePath();
+    static std::string readOnlyDataPath();
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "tests/support/TestEnv.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <random>
+
+namespace quilltest {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quill-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+LogCapture::LogCapture()
+    : handler_(engine::Log::Handler::bind<&LogCapture::onLog>(this)) {
+    engine::Log::addHandler(handler_);
+}
+
+LogCapture::~LogCapture() { engine::Log::removeHandler(handler_); }
+
+void LogCapture::onLog(const std::string& text, const std::string&, engine::LogLevel level) {
+    lines_.push_back({level, text});
+}
+
+std::vector<std::string> LogCapture::texts() const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_) {
+        out.push_back(l.text);
+    }
+    return out;
+}
+
+std::vector<std::string> LogCapture::texts(engine::LogLevel level) const {
+    std::vector<std::string> out;
+    for (const auto& l : lines_) {
+        if (l.level == level) {
+            out.push_back(l.text);
+        }
+    }
+    return out;
+}
+
+bool LogCapture::contains(const std::string& text) const { return count(text) > 0; }
+
+std::size_t LogCapture::count(const std::string& text) const {
+    std::size_t n = 0;
+    for (const auto& l : lines_) {
+        n += l.text == text;
+    }
+    return n;
+}
+
+TestPlayer::TestPlayer() {
+    engine::Folders f;
+    f.persistentData = root_.path() / "data";
+    f.temporaryCache = root_.path() / "cache";
+    f.readOnlyData = root_.path() / "readonly";
+    std::filesystem::create_directories(f.persistentData);
+    std::filesystem::create_directories(f.temporaryCache);
+    std::filesystem::create_directories(f.readOnlyData);
+    player_ = std::make_unique<engine::Player>(f);
+}
+
+void TestPlayer::frames(int count, float deltaTime) {
+    for (int i = 0; i < count; ++i) {
+        player_->step(deltaTime);
+    }
+}
+
+}  // namespace quilltest

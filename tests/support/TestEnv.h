@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Player.h"
+
+namespace quilltest {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Records every log line while alive.
+class LogCapture {
+public:
+    struct Line {
+        engine::LogLevel level;
+        std::string text;
+    };
+    LogCapture();
+    ~LogCapture();
+    const std::vector<Line>& lines() const { return lines_; }
+    // Texts of the lines, optionally only those of one level.
+    std::vector<std::string> texts() const;
+    std::vector<std::string> texts(engine::LogLevel level) const;
+    bool contains(const std::string& text) const;
+    std::size_t count(const std::string& text) const;
+    void clear() { lines_.clear(); }
+
+private:
+    void onLog(const std::string& text, const std::string& stack, engine::LogLevel level);
+    engine::Log::Handler handler_;
+    std::vector<Line> lines_;
+};
+
+// A player whose folders lie in a temporary folder of its own.
+class TestPlayer {
+public:
+    TestPlayer();
+    engine::Player& operator*() { return *player_; }
+    engine::Player* operator->() { return player_.get(); }
+    const TempDir& root() const { return root_; }
+    // Steps `frames` frames of a fixed time.
+    void frames(int count, float deltaTime = 1.0f / 60);
+
+private:
+    TempDir root_;
+    std::unique_ptr<engine::Player> player_;
+};
+
+}  // namespace quilltest
