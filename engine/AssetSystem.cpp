@@ -1,0 +1,108 @@
+#include "engine/AssetSystem.h"
+
+#include <algorithm>
+
+#include "engine/Errors.h"
+#include "engine/Log.h"
+#include "engine/Player.h"
+
+namespace engine {
+namespace {
+
+// The scene's name is its file name without the extension, as for a scene file.
+std::string sceneNameOf(std::string_view address) {
+    const auto slash = address.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? address : address.substr(slash + 1);
+    if (name.ends_with(AssetSystem::sceneFileExtension)) {
+        name.remove_suffix(AssetSystem::sceneFileExtension.size());
+    }
+    return std::string(name);
+}
+
+}  // namespace
+
+AssetSystem& AssetSystem::current() {
+    return Player::current().service<AssetSystem>();
+}
+
+std::string AssetSystem::catalogFolder() {
+    return Paths::persistentDataPath() + std::string(catalogFolderSuffix);
+}
+
+void AssetSystem::registerSceneProvider(std::string address, SceneBuilder build) {
+    if (address.empty()) {
+        throw ArgumentError("registerSceneProvider: an empty address");
+    }
+    if (!build) {
+        throw ArgumentError("registerSceneProvider: no builder for " + address);
+    }
+    providers_.insert_or_assign(std::move(address), std::move(build));
+}
+
+void AssetSystem::removeSceneProvider(std::string_view address) {
+    if (auto it = providers_.find(address); it != providers_.end()) {
+        providers_.erase(it);
+    }
+}
+
+bool AssetSystem::providesScene(std::string_view address) const {
+    return providers_.find(address) != providers_.end();
+}
+
+SceneLoadHandle AssetSystem::loadSceneAsync(std::string address, SceneLoadMode, bool activateOnLoad,
+                                            int priority) {
+    auto load = std::make_shared<State>();
+    load->address = std::move(address);
+    load->activateOnLoad = activateOnLoad;
+    load->priority = priority;
+    load->order = nextOrder_++;
+    queued_.push_back(load);
+    return SceneLoadHandle(load);
+}
+
+void AssetSystem::frameBegin() {
+    if (queued_.empty()) {
+        return;
+    }
+    // A builder may queue further loads; they run next frame.
+    auto due = std::move(queued_);
+    queued_.clear();
+    std::stable_sort(due.begin(), due.end(),
+                     [](const auto& a, const auto& b) { return a->priority > b->priority; });
+    for (auto& load : due) {
+        run(*load);
+        if (load->status == AsyncStatus::None) {
+            queued_.push_back(load);
+        }
+    }
+    std::stable_sort(queued_.begin(), queued_.end(),
+                     [](const auto& a, const auto& b) { return a->order < b->order; });
+}
+
+void AssetSystem::run(State& load) {
+    if (!load.loaded) {
+        const auto provider = providers_.find(load.address);
+        if (provider == providers_.end()) {
+            load.status = AsyncStatus::Failed;
+            load.error = "no scene provider for the address \"" + load.address + "\"";
+            Log::error("Scene load failed: " + load.error);
+            return;
+        }
+        load.build = provider->second;
+        load.loaded = true;
+    }
+    if (!load.activateOnLoad && !load.activationRequested) {
+        return;
+    }
+    try {
+        Player::current().scenes().loadScene(sceneNameOf(load.address), load.build);
+        load.status = AsyncStatus::Succeeded;
+    } catch (const std::exception& e) {
+        load.status = AsyncStatus::Failed;
+        load.error = "building the scene \"" + load.address + "\" failed: " + e.what();
+        Log::error("Scene load failed: " + load.error);
+    }
+    load.build = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#include "engine/ModuleExport.h"
+#include "modules/sample-plain/Greeter.h"
+
+namespace {
+
+engine::ModuleDescription describe() {
+    return engine::ModuleDescription(
+        "Quillmoor.SamplePlain", {engine::exportType<SamplePlain::Greeter>(
+                                     {engine::operation<&SamplePlain::Greeter::Hello>("Hello")})});
+}
+
+}  // namespace
+
+QUILL_EXPORT_CODE_MODULE(describe)
