@@ -27,7 +27,9 @@ struct ModuleRecord {
     std::string fullName;
     std::vector<TypeRecord> types;
     void* library = nullptr;
-    int fd = -1;  // the memfd it was mapped from, kept open for the module's life
+    // The memfd it was mapped from, open for the module's life: were its number reused, the
+    // dynamic loader would answer "/proc/self/fd/N" with this module again.
+    int fd = -1;
     std::size_t size = 0;
     std::size_t digest = 0;
 };

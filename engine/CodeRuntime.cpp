@@ -116,7 +116,7 @@ int writeMemfd(std::span<const std::uint8_t> bytes) {
         }
         offset += static_cast<std::size_t>(n);
     }
-    // The mapping must stay the bytes the caller checked.
+    // Sealed, so the mapping stays the bytes the caller checked.
     fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     return fd;
 }
@@ -205,7 +205,13 @@ CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
                               abi::describeSymbol);
         }
         const auto describe = reinterpret_cast<abi::DescribeFunction>(symbol);
-        record = readDescription(describe());
+        const abi::ModuleInfo* info = nullptr;
+        try {
+            info = describe();
+        } catch (const std::exception& e) {
+            throw FormatError(std::string("code module: its description failed: ") + e.what());
+        }
+        record = readDescription(info);
         for (const auto& module : reg.modules) {
             if (module->fullName == record->fullName) {
                 throw ArgumentError("code module " + record->fullName +
