@@ -36,6 +36,8 @@ class Component : public Object {
     TaskId startTask(Task task);
     void stopTask(TaskId id);
     void stopAllTasks();
+    // True while the task has neither ended nor been stopped.
+    bool taskRunning(TaskId id) const;
 
     // Calls `method` after `seconds` of scaled game time, under a name that can be cancelled.
     void invokeLater(const std::string& name, float seconds, std::function<void()> method);

@@ -214,6 +214,15 @@ void Player::stopTask(Component& owner, TaskId id) {
     }
 }
 
+bool Player::taskRunning(const Component& owner, TaskId id) const {
+    for (const auto& t : tasks_) {
+        if (t->id == id && t->owner.address() == &owner) {
+            return !t->cancelled && t->wait.kind != TaskWait::Kind::Done;
+        }
+    }
+    return false;
+}
+
 void Player::stopTasksOf(const Component& owner) {
     for (auto& t : tasks_) {
         if (t->owner.address() == &owner) {

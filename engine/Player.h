@@ -81,6 +81,7 @@ class Player {
     TaskId startTask(Component& owner, Task task);
     void stopTask(Component& owner, TaskId id);
     void stopTasksOf(const Component& owner);
+    bool taskRunning(const Component& owner, TaskId id) const;
     void resume(RunningTask& task);
     void resumeTasks(bool endOfFrame);
     void runDelayedCalls();
