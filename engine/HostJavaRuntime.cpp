@@ -11,7 +11,9 @@ HostJavaClass& HostJavaRuntime::defineClass(const std::string& name) {
     return *slot;
 }
 
-void HostJavaRuntime::removeClass(const std::string& name) { classes_.erase(name); }
+void HostJavaRuntime::removeClass(const std::string& name) {
+    classes_.erase(name);
+}
 
 std::shared_ptr<HostJavaObject> HostJavaRuntime::newObject(const std::string& className) {
     return std::make_shared<HostJavaObject>(className);

@@ -9,7 +9,9 @@ JavaClassRef JavaClassRef::bind(const std::string& name) {
     return JavaClassRef(JavaRuntime::current().bindClass(name));
 }
 
-std::string JavaClassRef::name() const { return impl_ ? impl_->name() : ""; }
+std::string JavaClassRef::name() const {
+    return impl_ ? impl_->name() : "";
+}
 
 JavaClassRef::Impl& JavaClassRef::checked() const {
     if (!impl_) {

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-std::string JavaObjectRef::className() const { return impl_ ? impl_->className() : "null"; }
+std::string JavaObjectRef::className() const {
+    return impl_ ? impl_->className() : "null";
+}
 
 JavaValue JavaObjectRef::call(const std::string& method, const std::vector<JavaValue>& args,
                               JavaType result) const {

@@ -21,6 +21,8 @@ JavaRuntime& JavaRuntime::current() {
     return *runtime;
 }
 
-void JavaRuntime::install(std::shared_ptr<JavaRuntime> runtime) { installed() = std::move(runtime); }
+void JavaRuntime::install(std::shared_ptr<JavaRuntime> runtime) {
+    installed() = std::move(runtime);
+}
 
 }  // namespace engine

@@ -42,7 +42,7 @@ using Context = JniJavaRuntime::Context;
 
 // Local references made inside a call die with its frame.
 class LocalFrame {
-public:
+  public:
     LocalFrame(JNIEnv* env, jint capacity) : env_(env) {
         if (env_->PushLocalFrame(capacity) != 0) {
             env_->ExceptionClear();
@@ -53,7 +53,7 @@ public:
     LocalFrame(const LocalFrame&) = delete;
     LocalFrame& operator=(const LocalFrame&) = delete;
 
-private:
+  private:
     JNIEnv* env_;
 };
 
@@ -79,8 +79,8 @@ std::u16string toUtf16(const std::string& text) {
                 len = 3;
             }
         } else if (c >= 0xF0 && c < 0xF5 && cont(1) && cont(2) && cont(3)) {
-            char32_t v = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) |
-                         ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            char32_t v = ((c & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) |
+                         (s[i + 3] & 0x3F);
             if (v >= 0x10000 && v <= 0x10FFFF) {
                 cp = v;
                 len = 4;
@@ -184,7 +184,7 @@ std::string className(JNIEnv* env, jclass cls) {
 std::string descriptorOf(JNIEnv* env, jclass cls) {
     const std::string name = className(env, cls);
     static const std::pair<const char*, const char*> primitives[] = {
-        {"boolean", "Z"}, {"byte", "B"}, {"char", "C"},   {"short", "S"}, {"int", "I"},
+        {"boolean", "Z"}, {"byte", "B"},  {"char", "C"},   {"short", "S"}, {"int", "I"},
         {"long", "J"},    {"float", "F"}, {"double", "D"}, {"void", "V"}};
     for (const auto& [java, jni] : primitives) {
         if (name == java) {
@@ -199,18 +199,30 @@ std::string descriptorOf(JNIEnv* env, jclass cls) {
 
 const char* resultDescriptor(JavaType type) {
     switch (type) {
-        case JavaType::Void: return "V";
-        case JavaType::Bool: return "Z";
-        case JavaType::Int: return "I";
-        case JavaType::Float: return "F";
-        case JavaType::Double: return "D";
-        case JavaType::Text: return "Ljava/lang/String;";
-        case JavaType::BoolArray: return "[Z";
-        case JavaType::IntArray: return "[I";
-        case JavaType::FloatArray: return "[F";
-        case JavaType::DoubleArray: return "[D";
-        case JavaType::TextArray: return "[Ljava/lang/String;";
-        case JavaType::Object: return nullptr;  // resolved by reflection
+        case JavaType::Void:
+            return "V";
+        case JavaType::Bool:
+            return "Z";
+        case JavaType::Int:
+            return "I";
+        case JavaType::Float:
+            return "F";
+        case JavaType::Double:
+            return "D";
+        case JavaType::Text:
+            return "Ljava/lang/String;";
+        case JavaType::BoolArray:
+            return "[Z";
+        case JavaType::IntArray:
+            return "[I";
+        case JavaType::FloatArray:
+            return "[F";
+        case JavaType::DoubleArray:
+            return "[D";
+        case JavaType::TextArray:
+            return "[Ljava/lang/String;";
+        case JavaType::Object:
+            return nullptr;  // resolved by reflection
     }
     return nullptr;
 }
@@ -225,7 +237,7 @@ jclass primitiveClass(JNIEnv* env, const char* box) {
 
 // One object handle: a global reference and its class name.
 class JniObject : public JavaObjectRef::Impl {
-public:
+  public:
     JniObject(std::shared_ptr<Context> context, jobject global, std::string name)
         : context_(std::move(context)), global_(global), name_(std::move(name)) {}
     ~JniObject() override { context_->release(global_); }
@@ -235,7 +247,7 @@ public:
                    JavaType result) override;
     jobject get() const { return global_; }
 
-private:
+  private:
     std::shared_ptr<Context> context_;
     jobject global_;
     std::string name_;
@@ -265,12 +277,18 @@ jobject objectOf(const JavaValue& value) {
 
 std::string argumentDescriptor(const JavaValue& value) {
     switch (value.type()) {
-        case JavaType::Bool: return "Z";
-        case JavaType::Int: return "I";
-        case JavaType::Float: return "F";
-        case JavaType::Double: return "D";
-        case JavaType::Text: return "Ljava/lang/String;";
-        default: break;
+        case JavaType::Bool:
+            return "Z";
+        case JavaType::Int:
+            return "I";
+        case JavaType::Float:
+            return "F";
+        case JavaType::Double:
+            return "D";
+        case JavaType::Text:
+            return "Ljava/lang/String;";
+        default:
+            break;
     }
     if (value.isNull()) {
         return "Ljava/lang/Object;";
@@ -288,15 +306,25 @@ std::vector<jvalue> toJni(JNIEnv* env, const std::vector<JavaValue>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const JavaValue& a = args[i];
         switch (a.type()) {
-            case JavaType::Bool: out[i].z = a.as<bool>() ? JNI_TRUE : JNI_FALSE; break;
-            case JavaType::Int: out[i].i = a.as<int>(); break;
-            case JavaType::Float: out[i].f = a.as<float>(); break;
-            case JavaType::Double: out[i].d = a.as<double>(); break;
+            case JavaType::Bool:
+                out[i].z = a.as<bool>() ? JNI_TRUE : JNI_FALSE;
+                break;
+            case JavaType::Int:
+                out[i].i = a.as<int>();
+                break;
+            case JavaType::Float:
+                out[i].f = a.as<float>();
+                break;
+            case JavaType::Double:
+                out[i].d = a.as<double>();
+                break;
             case JavaType::Text:
                 out[i].l = newString(env, a.as<std::string>());
                 rethrowPending(env, "NewString");
                 break;
-            default: out[i].l = a.isNull() ? nullptr : objectOf(a); break;
+            default:
+                out[i].l = a.isNull() ? nullptr : objectOf(a);
+                break;
         }
     }
     return out;
@@ -311,11 +339,21 @@ jobjectArray parameterClasses(JNIEnv* env, const std::vector<JavaValue>& args) {
         const JavaValue& a = args[i];
         jclass cls = nullptr;
         switch (a.type()) {
-            case JavaType::Bool: cls = primitiveClass(env, "java/lang/Boolean"); break;
-            case JavaType::Int: cls = primitiveClass(env, "java/lang/Integer"); break;
-            case JavaType::Float: cls = primitiveClass(env, "java/lang/Float"); break;
-            case JavaType::Double: cls = primitiveClass(env, "java/lang/Double"); break;
-            case JavaType::Text: cls = env->FindClass("java/lang/String"); break;
+            case JavaType::Bool:
+                cls = primitiveClass(env, "java/lang/Boolean");
+                break;
+            case JavaType::Int:
+                cls = primitiveClass(env, "java/lang/Integer");
+                break;
+            case JavaType::Float:
+                cls = primitiveClass(env, "java/lang/Float");
+                break;
+            case JavaType::Double:
+                cls = primitiveClass(env, "java/lang/Double");
+                break;
+            case JavaType::Text:
+                cls = env->FindClass("java/lang/String");
+                break;
             default:
                 cls = a.isNull() ? env->FindClass("java/lang/Object")
                                  : env->GetObjectClass(objectOf(a));
@@ -339,8 +377,7 @@ std::string reflectedResult(JNIEnv* env, jclass cls, const std::string& owner,
     jobject found = env->CallObjectMethod(cls, getMethod, name, parameterClasses(env, args));
     rethrowPending(env, "Java method " + owner + "." + method);
     jclass methodClass = env->GetObjectClass(found);
-    jmethodID getReturnType =
-        env->GetMethodID(methodClass, "getReturnType", "()Ljava/lang/Class;");
+    jmethodID getReturnType = env->GetMethodID(methodClass, "getReturnType", "()Ljava/lang/Class;");
     auto type = static_cast<jclass>(env->CallObjectMethod(found, getReturnType));
     rethrowPending(env, "Method.getReturnType");
     std::string descriptor = descriptorOf(env, type);
@@ -377,7 +414,8 @@ JavaValue readObject(const std::shared_ptr<Context>& context, JNIEnv* env, jobje
                      JavaType type) {
     switch (type) {
         case JavaType::Text:
-            return value == nullptr ? JavaValue() : JavaValue(readString(env, static_cast<jstring>(value)));
+            return value == nullptr ? JavaValue()
+                                    : JavaValue(readString(env, static_cast<jstring>(value)));
         case JavaType::BoolArray:
             return readArray<jbooleanArray, jboolean>(env, value, &JNIEnv::GetBooleanArrayRegion);
         case JavaType::IntArray:
@@ -401,7 +439,8 @@ JavaValue readObject(const std::shared_ptr<Context>& context, JNIEnv* env, jobje
             }
             return JavaValue(std::move(out));
         }
-        default: return JavaValue(wrapObject(context, env, value));
+        default:
+            return JavaValue(wrapObject(context, env, value));
     }
 }
 
@@ -447,9 +486,8 @@ JavaValue invoke(const std::shared_ptr<Context>& context, jclass cls, jobject ob
                                                       : env->CallStaticFloatMethodA(cls, id, a)));
             break;
         case JavaType::Double:
-            out = JavaValue(static_cast<double>(
-                object ? env->CallDoubleMethodA(object, id, a)
-                       : env->CallStaticDoubleMethodA(cls, id, a)));
+            out = JavaValue(static_cast<double>(object ? env->CallDoubleMethodA(object, id, a)
+                                                       : env->CallStaticDoubleMethodA(cls, id, a)));
             break;
         default:
             ref = object ? env->CallObjectMethodA(object, id, a)
@@ -475,7 +513,7 @@ JavaValue JniObject::call(const std::string& method, const std::vector<JavaValue
 
 // One bound class: a global reference to it.
 class JniClass : public JavaClassRef::Impl {
-public:
+  public:
     JniClass(std::shared_ptr<Context> context, jclass global, std::string name)
         : context_(std::move(context)), global_(global), name_(std::move(name)) {}
     ~JniClass() override { context_->release(global_); }
@@ -487,7 +525,8 @@ public:
         LocalFrame frame(env, 16);
         const std::string where = "Java field " + name_ + "." + field;
         std::string signature;
-        if (const char* plain = resultDescriptor(type); plain != nullptr && type != JavaType::Void) {
+        if (const char* plain = resultDescriptor(type);
+            plain != nullptr && type != JavaType::Void) {
             signature = plain;
         } else if (type == JavaType::Object) {
             jclass classClass = env->FindClass("java/lang/Class");
@@ -536,7 +575,7 @@ public:
         return invoke(context_, global_, nullptr, name_, method, args, result);
     }
 
-private:
+  private:
     std::shared_ptr<Context> context_;
     jclass global_;
     std::string name_;
@@ -555,7 +594,9 @@ JniJavaRuntime::JniJavaRuntime(JavaVM* vm, jobject classLoader)
 
 JniJavaRuntime::~JniJavaRuntime() = default;
 
-JNIEnv* JniJavaRuntime::env() const { return context_->env(); }
+JNIEnv* JniJavaRuntime::env() const {
+    return context_->env();
+}
 
 std::shared_ptr<JavaClassRef::Impl> JniJavaRuntime::bindClass(const std::string& name) {
     JNIEnv* env = context_->env();
@@ -623,7 +664,9 @@ void JniJavaRuntime::hashMapPut(const JavaObjectRef& map, const std::string& key
             v.d = value.as<double>();
             boxedValue = box("java/lang/Double", "(D)Ljava/lang/Double;", v);
             break;
-        case JavaType::Text: boxedValue = newString(env, value.as<std::string>()); break;
+        case JavaType::Text:
+            boxedValue = newString(env, value.as<std::string>());
+            break;
         default:
             if (value.holds<JavaValue::Array>()) {
                 throw ArgumentError("arrays cannot be put into a java.util.HashMap");

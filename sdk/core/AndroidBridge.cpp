@@ -35,13 +35,18 @@ void AndroidBridge::OnSingletonInit() {
     }
 }
 
-void AndroidBridge::CallFun(const std::string& funName, const std::vector<engine::JavaValue>& args) {
+void AndroidBridge::CallFun(const std::string& funName,
+                            const std::vector<engine::JavaValue>& args) {
     CallFun<void>(funName, args);
 }
 
-void AndroidBridge::CallFun(const std::string& funName) { CallFun<void>(funName, {}); }
+void AndroidBridge::CallFun(const std::string& funName) {
+    CallFun<void>(funName, {});
+}
 
-void AndroidBridge::CallActivityFun(const std::string& funName) { CallActivityFun(funName, {}); }
+void AndroidBridge::CallActivityFun(const std::string& funName) {
+    CallActivityFun(funName, {});
+}
 
 void AndroidBridge::CallActivityFun(const std::string& funName,
                                     const std::vector<engine::JavaValue>& args) {

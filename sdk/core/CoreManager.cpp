@@ -30,14 +30,21 @@ void CoreManager::update() {
 
 CoreBase& CoreManager::platform() {
     if (!mInterface) {
-        throw engine::MissingObjectError("CoreManager has no platform implementation: its init "
-                                         "never ran");
+        throw engine::MissingObjectError(
+            "CoreManager has no platform implementation: its init "
+            "never ran");
     }
     return *mInterface;
 }
 
-std::string CoreManager::GetAndroidId() { return platform().GetAndroidId(); }
-std::string CoreManager::GetVerName() { return platform().GetVerName(); }
-std::string CoreManager::GetChannel() { return platform().GetChannel(); }
+std::string CoreManager::GetAndroidId() {
+    return platform().GetAndroidId();
+}
+std::string CoreManager::GetVerName() {
+    return platform().GetVerName();
+}
+std::string CoreManager::GetChannel() {
+    return platform().GetChannel();
+}
 
 }  // namespace Kv

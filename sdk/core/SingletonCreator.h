@@ -10,11 +10,11 @@
 namespace Kv::Extend {
 
 class SingletonCreator {
-public:
+  public:
     // A new T through its public parameterless constructor, after its OnSingletonInit has run;
     // none when T has no such constructor. An error of OnSingletonInit reaches the caller.
     template <class T>
-        requires std::is_base_of_v<ISingleton, T>
+    requires std::is_base_of_v<ISingleton, T>
     static std::shared_ptr<T> CreateSingleton() {
         if constexpr (std::is_default_constructible_v<T>) {
             auto made = std::make_shared<T>();
