@@ -28,11 +28,12 @@ JavaValue HostJavaObject::checkResult(JavaValue value, JavaType wanted, const st
         return value;
     }
     bool fits = false;
-    if (wanted >= JavaType::BoolArray) {
+    if (wanted == JavaType::Object) {
+        fits = true;  // primitives come boxed, arrays are objects too
+    } else if (wanted >= JavaType::BoolArray) {
         fits = value.holds<JavaValue::Array>();
     } else {
-        fits = !value.isNull() && value.type() == wanted &&
-               !(wanted == JavaType::Object && value.holds<JavaValue::Array>());
+        fits = !value.isNull() && value.type() == wanted;
     }
     if (!fits) {
         throw JavaError("java.lang.NoSuchMethodError: " + owner + "." + member + " returning " +
