@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/HostJavaRuntime.h"
+#include "engine/HostSdkStandIn.h"
+#include "engine/JavaError.h"
+#include "sdk/core/AndroidBridge.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+using engine::HostJavaRuntime;
+using engine::JavaClassRef;
+using engine::JavaValue;
+
+class HostInteropTest : public ::testing::Test {
+  protected:
+    HostInteropTest() : host(std::make_shared<HostJavaRuntime>()) {
+        engine::JavaRuntime::install(host);
+        forgetBridge();
+    }
+    ~HostInteropTest() override {
+        forgetBridge();
+        engine::JavaRuntime::install(nullptr);
+    }
+    static void forgetBridge() {
+        try {
+            Kv::AndroidBridge::Instance()->Dispose();
+        } catch (const engine::Error&) {
+        }
+    }
+    // The player class with an activity that answers `method`.
+    void activityAnswering(const std::string& method, JavaValue answer) {
+        auto activity = HostJavaRuntime::newObject(engine::kPlayerJavaClass);
+        activity->define(method, [answer](const auto&) { return answer; });
+        host->defineClass(engine::kPlayerJavaClass)
+            .setStatic("currentActivity", engine::JavaObjectRef(activity));
+    }
+    std::shared_ptr<HostJavaRuntime> host;
+};
+
+TEST_F(HostInteropTest, StandInsAnswerByNameAndRefuseWhatJavaWould) {
+    host->defineClass("a.B")
+        .setStatic("count", 3)
+        .define("sum",
+                [](const std::vector<JavaValue>& a) {
+                    return JavaValue(a.at(0).as<int>() + a.at(1).as<int>());
+                })
+        .define("boom", [](const auto&) -> JavaValue {
+            throw engine::JavaError("java.lang.IllegalStateException: boom");
+        });
+    auto cls = JavaClassRef::bind("a.B");
+    EXPECT_EQ(cls.callStatic<int>("sum", {2, 5}), 7);
+    EXPECT_EQ(cls.getStatic<int>("count"), 3);
+    EXPECT_THROW(cls.callStatic<std::string>("sum", {2, 5}), engine::JavaError);
+    EXPECT_THROW(cls.callStatic<int>("missing"), engine::JavaError);
+    EXPECT_THROW(cls.getStatic<int>("missing"), engine::JavaError);
+    EXPECT_THROW(cls.callStatic("boom"), engine::JavaError);
+    EXPECT_THROW(JavaClassRef::bind("a.Missing"), engine::JavaError);
+    EXPECT_THROW(JavaValue("text").as<int>(), engine::JavaError);
+    EXPECT_THROW(engine::JavaObjectRef().call<int>("x"), engine::MissingObjectError);
+}
+
+TEST_F(HostInteropTest, HashMapEntries) {
+    engine::JavaHashMap map;
+    map.put("a", 1).put("b", "x").put("a", 2);
+    EXPECT_EQ(map.object().call<int>("size"), 2);
+    EXPECT_EQ(map.object().call("get", {"a"}, engine::JavaType::Object), JavaValue(2));
+}
+
+TEST_F(HostInteropTest, SdkStandInReadsTheEnvironment) {
+    ::setenv("QUILL_CHANNEL", "env-channel", 1);
+    ::unsetenv("QUILL_ANDROID_ID");
+    auto settings = engine::HostSdkStandIn::fromEnvironment();
+    ::unsetenv("QUILL_CHANNEL");
+    EXPECT_EQ(settings.channel, "env-channel");
+    EXPECT_EQ(settings.androidId, "0000000000000000");
+    EXPECT_FALSE(settings.versionName.empty());
+}
+
+TEST_F(HostInteropTest, NoPlayerClassMeansNoActivity) {
+    host->defineClass(Kv::AndroidBridge::kBridgeClass);
+    try {
+        Kv::AndroidBridge::Instance();
+        FAIL();
+    } catch (const engine::Error& e) {
+        EXPECT_STREQ(e.what(), "AndroidManger curActivity is null !");
+    }
+}
+
+TEST_F(HostInteropTest, BothClassesMissingCallsTheActivity) {
+    activityAnswering("getAndroidId", "host-activity-id");
+    quilltest::LogCapture log;
+    auto bridge = Kv::AndroidBridge::Instance();
+    EXPECT_EQ(log.texts(engine::LogLevel::Warning).size(), 2u);
+    EXPECT_EQ(bridge->CallFun<std::string>("getAndroidId", {}), "host-activity-id");
+    // Bound once: no more warnings.
+    EXPECT_EQ(Kv::AndroidBridge::Instance(), bridge);
+    EXPECT_EQ(log.texts(engine::LogLevel::Warning).size(), 2u);
+}
+
+TEST_F(HostInteropTest, ActivityCallsWithoutAnActivityDoNothing) {
+    activityAnswering("ready", true);
+    auto bridge = Kv::AndroidBridge::Instance();
+    EXPECT_TRUE(bridge->CallActivityFun<bool>("ready", {}));
+    bridge->curActivity = {};
+    EXPECT_FALSE(bridge->CallActivityFun<bool>("ready", {}));
+    EXPECT_EQ(bridge->CallActivityFun<std::string>("ready", {}), "");
+    bridge->CallActivityFun("ready");
+}
+
+}  // namespace
