@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/Errors.h"
@@ -16,6 +18,8 @@ class TextReader::Source {
     virtual ~Source() = default;
     // Up to `size` bytes into `dst`; 0 at the end.
     virtual std::size_t read(char* dst, std::size_t size) = 0;
+    // How many bytes are left, when the source knows; small texts then get small buffers.
+    virtual std::size_t remaining() const { return SIZE_MAX; }
 };
 
 namespace {
@@ -48,6 +52,7 @@ class SpanSource : public TextReader::Source {
         at_ += n;
         return n;
     }
+    std::size_t remaining() const override { return b_.size() - at_; }
 
   private:
     std::span<const std::uint8_t> b_;
@@ -136,6 +141,10 @@ void TextReader::close() {
     scanned_ = 0;
 }
 
+std::size_t TextReader::chunkSize() const {
+    return std::clamp<std::size_t>(source_->remaining(), 16, kChunk);
+}
+
 bool TextReader::fill() {
     if (sourceDone_ && raw_.empty())
         return false;
@@ -146,8 +155,9 @@ bool TextReader::fill() {
     if (started_ && decoder_->encoding().kind() == TextEncoding::Kind::Utf8 && raw_.empty()) {
         // Fast path: read straight into the text buffer and keep what is valid in place.
         const std::size_t old = buf_.size();
-        buf_.resize(old + kChunk);
-        const std::size_t got = source_->read(buf_.data() + old, kChunk);
+        const std::size_t chunk = chunkSize();
+        buf_.resize(old + chunk);
+        const std::size_t got = source_->read(buf_.data() + old, chunk);
         if (got == 0)
             sourceDone_ = true;
         const auto* p = reinterpret_cast<const std::uint8_t*>(buf_.data() + old);
@@ -163,8 +173,9 @@ bool TextReader::fill() {
     }
     if (!sourceDone_) {
         const std::size_t old = raw_.size();
-        raw_.resize(old + kChunk);
-        const std::size_t got = source_->read(raw_.data() + old, kChunk);
+        const std::size_t chunk = chunkSize();
+        raw_.resize(old + chunk);
+        const std::size_t got = source_->read(raw_.data() + old, chunk);
         raw_.resize(old + got);
         if (got == 0)
             sourceDone_ = true;

@@ -44,6 +44,7 @@ class TextReader {
   private:
     TextReader(std::unique_ptr<Source> source, const TextEncoding& encoding, bool detectBom);
     bool fill();
+    std::size_t chunkSize() const;
 
     std::unique_ptr<Source> source_;
     TextEncoding encoding_;
