@@ -1,0 +1,170 @@
+#include "tables/CsvFileReader.h"
+
+#include <cstring>
+
+#include "engine/Errors.h"
+
+namespace tdx {
+
+CsvFileReader::CsvFileReader(std::unique_ptr<engine::TextReader> reader,
+                             EmptyLineBehavior emptyLineBehavior)
+    : Reader(std::move(reader)), EmptyLineMode(emptyLineBehavior) {
+    if (!Reader)
+        throw engine::ArgumentError("reader is missing");
+}
+
+CsvFileReader::CsvFileReader(std::unique_ptr<std::istream> stream,
+                             EmptyLineBehavior emptyLineBehavior)
+    : CsvFileReader(std::make_unique<engine::TextReader>(std::move(stream)), emptyLineBehavior) {}
+
+CsvFileReader::CsvFileReader(const std::filesystem::path& path, EmptyLineBehavior emptyLineBehavior)
+    : CsvFileReader(std::make_unique<engine::TextReader>(path), emptyLineBehavior) {}
+
+CsvFileReader::~CsvFileReader() = default;
+
+void CsvFileReader::Dispose() {
+    CurrLine.reset();
+    Reader.reset();
+}
+
+void CsvFileReader::refreshSpecials() {
+    const char16_t d = SpecialChars[0];
+    const char16_t q = SpecialChars[1];
+    if (d != delimiterChar_ || delimiter_.empty()) {
+        delimiterChar_ = d;
+        delimiter_ = utf8Of(d);
+    }
+    if (q != quoteChar_ || quote_.empty()) {
+        quoteChar_ = q;
+        quote_ = utf8Of(q);
+    }
+}
+
+bool CsvFileReader::nextLine() {
+    CurrLine = Reader->readLine();
+    CurrPos = 0;
+    return CurrLine.has_value();
+}
+
+void CsvFileReader::readUnquoted(std::string& cell) {
+    const std::string_view line = *CurrLine;
+    std::size_t end;
+    if (delimiter_.size() == 1) {
+        const char d = delimiter_[0];
+        const char* p = line.data() + CurrPos;
+        const char* e = line.data() + line.size();
+        while (p < e && *p != d)
+            ++p;
+        end = static_cast<std::size_t>(p - line.data());
+    } else if (delimiter_.empty()) {
+        end = line.size();
+    } else {
+        end = line.find(delimiter_, CurrPos);
+        if (end == std::string_view::npos)
+            end = line.size();
+    }
+    cell.append(line.data() + CurrPos, end - CurrPos);
+    CurrPos = end;
+}
+
+void CsvFileReader::readQuoted(std::string& cell) {
+    const std::size_t q = quote_.size();
+    CurrPos += q;
+    for (;;) {
+        if (CurrPos >= CurrLine->size()) {
+            if (!nextLine())
+                return;  // unclosed: the cell takes the rest of the text
+            cell.push_back('\n');
+            continue;
+        }
+        const std::string_view line = *CurrLine;
+        std::size_t at = line.find(quote_, CurrPos);
+        if (at == std::string_view::npos) {
+            cell.append(line.data() + CurrPos, line.size() - CurrPos);
+            CurrPos = line.size();
+            continue;
+        }
+        cell.append(line.data() + CurrPos, at - CurrPos);
+        if (at + 2 * q <= line.size() && line.compare(at + q, q, quote_) == 0) {
+            cell.append(quote_);
+            CurrPos = at + 2 * q;
+            continue;
+        }
+        CurrPos = at + q;  // the closing quote; what follows up to the delimiter joins the cell
+        readUnquoted(cell);
+        return;
+    }
+}
+
+bool CsvFileReader::ReadRow(Row& columns) {
+    if (!Reader)
+        throw engine::MissingObjectError("the table reader is disposed");
+    refreshSpecials();
+    for (;;) {
+        if (!nextLine())
+            return false;
+        if (!CurrLine->empty())
+            break;
+        switch (EmptyLineMode) {
+            case EmptyLineBehavior::Ignore:
+                continue;
+            case EmptyLineBehavior::EndOfFile:
+                return false;
+            case EmptyLineBehavior::EmptyColumn:
+                break;
+            case EmptyLineBehavior::NoColumns:
+            default:
+                columns.clear();
+                return true;
+        }
+        break;
+    }
+    std::size_t n = 0;
+    for (;;) {
+        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
+        cell.clear();
+        const std::string_view line = *CurrLine;
+        if (!quote_.empty() && CurrPos < line.size() &&
+            line.compare(CurrPos, quote_.size(), quote_) == 0) {
+            readQuoted(cell);
+        } else {
+            readUnquoted(cell);
+        }
+        ++n;
+        if (!CurrLine || CurrPos >= CurrLine->size())
+            break;
+        CurrPos += delimiter_.size();
+    }
+    columns.resize(n);
+    return true;
+}
+
+bool CsvFileReader::ReadAll(std::vector<Row>& dataGrid, int scanRows) {
+    Row row;
+    long long number = 0;
+    while (ReadRow(row)) {
+        if (++number > scanRows)
+            dataGrid.push_back(row);
+    }
+    return true;
+}
+
+std::vector<CsvFileReader::Row> CsvFileReader::ReadAll(const std::filesystem::path& path,
+                                                       const engine::TextEncoding& encoding) {
+    CsvFileReader reader(std::make_unique<engine::TextReader>(path, encoding));
+    std::vector<Row> rows;
+    reader.ReadAll(rows, 0);
+    return rows;
+}
+
+DataTable CsvFileReader::ReadAll(std::span<const std::uint8_t> bytes,
+                                 const engine::TextEncoding& encoding, int scanRows) {
+    CsvFileReader reader(std::make_unique<engine::TextReader>(bytes, encoding));
+    DataTable table;
+    std::vector<Row> rows;
+    reader.ReadAll(rows, scanRows);
+    table.rows_ = std::move(rows);
+    return table;
+}
+
+}  // namespace tdx
