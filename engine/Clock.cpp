@@ -26,7 +26,11 @@ std::int64_t realTicks() {
 
 }  // namespace
 
-std::int64_t Clock::nowTicks() { return source() ? source()() : realTicks(); }
-void Clock::setSource(std::function<std::int64_t()> fn) { source() = std::move(fn); }
+std::int64_t Clock::nowTicks() {
+    return source() ? source()() : realTicks();
+}
+void Clock::setSource(std::function<std::int64_t()> fn) {
+    source() = std::move(fn);
+}
 
 }  // namespace engine

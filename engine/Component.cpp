@@ -11,7 +11,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Ref<SceneObject> Component::sceneObjectRef() const { return Ref<SceneObject>(owner_); }
+Ref<SceneObject> Component::sceneObjectRef() const {
+    return Ref<SceneObject>(owner_);
+}
 
 bool Component::activeAndEnabled() const {
     return !destroyed() && enabled_ && owner_ != nullptr && owner_->active();
@@ -73,10 +75,18 @@ void Component::destroyNow() {
     markDestroyed();
 }
 
-TaskId Component::startTask(Task task) { return Player::current().startTask(*this, std::move(task)); }
-void Component::stopTask(TaskId id) { Player::current().stopTask(*this, id); }
-void Component::stopAllTasks() { Player::current().stopTasksOf(*this); }
+TaskId Component::startTask(Task task) {
+    return Player::current().startTask(*this, std::move(task));
+}
+void Component::stopTask(TaskId id) {
+    Player::current().stopTask(*this, id);
+}
+void Component::stopAllTasks() {
+    Player::current().stopTasksOf(*this);
+}
 
-void destroy(Component& component) { component.destroyNow(); }
+void destroy(Component& component) {
+    component.destroyNow();
+}
 
 }  // namespace engine

@@ -13,7 +13,11 @@ const Culture& Culture::invariant() {
     return culture;
 }
 
-const Culture& Culture::current() { return currentCulture(); }
-void Culture::setCurrent(const Culture& culture) { currentCulture() = culture; }
+const Culture& Culture::current() {
+    return currentCulture();
+}
+void Culture::setCurrent(const Culture& culture) {
+    currentCulture() = culture;
+}
 
 }  // namespace engine

@@ -20,21 +20,22 @@ class Delegate;
 // combining and removing build a new delegate, so a list that is running never changes.
 template <class R, class... A>
 class Delegate<R(A...)> {
-public:
+  public:
     Delegate() = default;
     Delegate(std::nullptr_t) {}
 
     Delegate(R (*function)(A...)) {
         if (function != nullptr) {
-            single(Entry{&callPointer, reinterpret_cast<const void*>(function),
-                         reinterpret_cast<const void*>(function), {}});
+            single(Entry{&callPointer,
+                         reinterpret_cast<const void*>(function),
+                         reinterpret_cast<const void*>(function),
+                         {}});
         }
     }
 
     template <class F>
-        requires(!std::same_as<std::decay_t<F>, Delegate> &&
-                 !std::is_pointer_v<std::decay_t<F>> && std::is_invocable_r_v<R, F&, A...>)
-    Delegate(F&& callable) {
+    requires(!std::same_as<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> &&
+             std::is_invocable_r_v<R, F&, A...>) Delegate(F&& callable) {
         auto stored = std::make_shared<std::decay_t<F>>(std::forward<F>(callable));
         const void* address = stored.get();
         single(Entry{&callStored<std::decay_t<F>>, address, address, std::move(stored)});
@@ -118,7 +119,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Entry {
         R (*call)(const Entry&, A...);
         const void* function;

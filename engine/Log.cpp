@@ -33,9 +33,15 @@ const char* logLevelName(LogLevel level) {
     return "info";
 }
 
-void Log::info(std::string_view text) { write(LogLevel::Info, text); }
-void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
-void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+void Log::info(std::string_view text) {
+    write(LogLevel::Info, text);
+}
+void Log::warning(std::string_view text) {
+    write(LogLevel::Warning, text);
+}
+void Log::error(std::string_view text) {
+    write(LogLevel::Error, text);
+}
 
 void Log::write(LogLevel level, std::string_view text, std::string_view stack) {
     if (stderrSink()) {
@@ -56,9 +62,17 @@ void Log::write(LogLevel level, std::string_view text, std::string_view stack) {
     --depth;
 }
 
-void Log::addHandler(const Handler& handler) { handlers() += handler; }
-void Log::removeHandler(const Handler& handler) { handlers() -= handler; }
-void Log::setStderrEnabled(bool enabled) { stderrSink() = enabled; }
-bool Log::stderrEnabled() { return stderrSink(); }
+void Log::addHandler(const Handler& handler) {
+    handlers() += handler;
+}
+void Log::removeHandler(const Handler& handler) {
+    handlers() -= handler;
+}
+void Log::setStderrEnabled(bool enabled) {
+    stderrSink() = enabled;
+}
+bool Log::stderrEnabled() {
+    return stderrSink();
+}
 
 }  // namespace engine

@@ -74,7 +74,9 @@ Player& Player::current() {
     return *currentPlayer();
 }
 
-bool Player::exists() { return currentPlayer() != nullptr; }
+bool Player::exists() {
+    return currentPlayer() != nullptr;
+}
 
 void Player::runHooks(void (Component::*hook)(), const char* name) {
     // The list may grow while hooks run; what is added now is first called next frame.
@@ -212,6 +214,15 @@ void Player::stopTask(Component& owner, TaskId id) {
     }
 }
 
+bool Player::taskRunning(const Component& owner, TaskId id) const {
+    for (const auto& t : tasks_) {
+        if (t->id == id && t->owner.address() == &owner) {
+            return !t->cancelled && t->wait.kind != TaskWait::Kind::Done;
+        }
+    }
+    return false;
+}
+
 void Player::stopTasksOf(const Component& owner) {
     for (auto& t : tasks_) {
         if (t->owner.address() == &owner) {
@@ -311,9 +322,15 @@ void detail::WaitAwaiter::await_suspend(Task::Handle h) {
     w->condition = std::move(condition);
 }
 
-detail::WaitAwaiter nextFrame() { return {TaskWait::Kind::NextFrame, 0, {}}; }
-detail::WaitAwaiter waitSeconds(float s) { return {TaskWait::Kind::Seconds, s, {}}; }
-detail::WaitAwaiter endOfFrame() { return {TaskWait::Kind::EndOfFrame, 0, {}}; }
+detail::WaitAwaiter nextFrame() {
+    return {TaskWait::Kind::NextFrame, 0, {}};
+}
+detail::WaitAwaiter waitSeconds(float s) {
+    return {TaskWait::Kind::Seconds, s, {}};
+}
+detail::WaitAwaiter endOfFrame() {
+    return {TaskWait::Kind::EndOfFrame, 0, {}};
+}
 detail::WaitAwaiter waitWhileTrue(std::function<bool()> c) {
     return {TaskWait::Kind::While, 0, std::move(c)};
 }
@@ -321,10 +338,18 @@ detail::WaitAwaiter waitUntilTrue(std::function<bool()> c) {
     return {TaskWait::Kind::While, 0, [c = std::move(c)] { return !c(); }};
 }
 
-std::string Paths::persistentDataPath() { return Player::current().folders().persistentData.string(); }
-std::string Paths::temporaryCachePath() { return Player::current().folders().temporaryCache.string(); }
-std::string Paths::readOnlyDataPath() { return Player::current().folders().readOnlyData.string(); }
+std::string Paths::persistentDataPath() {
+    return Player::current().folders().persistentData.string();
+}
+std::string Paths::temporaryCachePath() {
+    return Player::current().folders().temporaryCache.string();
+}
+std::string Paths::readOnlyDataPath() {
+    return Player::current().folders().readOnlyData.string();
+}
 
-Preferences& Preferences::current() { return Player::current().preferences(); }
+Preferences& Preferences::current() {
+    return Player::current().preferences();
+}
 
 }  // namespace engine

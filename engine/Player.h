@@ -27,7 +27,7 @@ struct Folders {
 // Runs frames: the component hooks, the resumable tasks, delayed calls and the platform services.
 // One player is current at a time; the static accessors of the engine read it.
 class Player {
-public:
+  public:
     explicit Player(Folders folders = Folders::defaults());
     ~Player();
     Player(const Player&) = delete;
@@ -71,7 +71,7 @@ public:
         return static_cast<S&>(*it->second);
     }
 
-private:
+  private:
     friend class Component;
     friend class SceneObject;
 
@@ -81,6 +81,7 @@ private:
     TaskId startTask(Component& owner, Task task);
     void stopTask(Component& owner, TaskId id);
     void stopTasksOf(const Component& owner);
+    bool taskRunning(const Component& owner, TaskId id) const;
     void resume(RunningTask& task);
     void resumeTasks(bool endOfFrame);
     void runDelayedCalls();

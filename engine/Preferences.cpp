@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) { load(); }
+Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+    load();
+}
 
 void Preferences::load() {
     std::ifstream in(file_, std::ios::binary);
@@ -49,7 +51,9 @@ int Preferences::getInt(const std::string& key, int fallback) const {
     return std::get<int>(it->second);
 }
 
-bool Preferences::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool Preferences::hasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 void Preferences::setString(const std::string& key, const std::string& value) {
     values_[key] = value;
@@ -61,7 +65,9 @@ void Preferences::setInt(const std::string& key, int value) {
     dirty_ = true;
 }
 
-void Preferences::deleteKey(const std::string& key) { dirty_ |= values_.erase(key) != 0; }
+void Preferences::deleteKey(const std::string& key) {
+    dirty_ |= values_.erase(key) != 0;
+}
 
 void Preferences::deleteAll() {
     values_.clear();

@@ -14,7 +14,8 @@ int RandomSource::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) {
         return minInclusive;
     }
-    std::uniform_int_distribution<long long> dist(minInclusive, static_cast<long long>(maxExclusive) - 1);
+    std::uniform_int_distribution<long long> dist(minInclusive,
+                                                  static_cast<long long>(maxExclusive) - 1);
     return static_cast<int>(dist(generator()));
 }
 
@@ -26,6 +27,8 @@ float RandomSource::range(float minInclusive, float maxInclusive) {
     return dist(generator());
 }
 
-void RandomSource::seed(std::uint64_t value) { generator().seed(value); }
+void RandomSource::seed(std::uint64_t value) {
+    generator().seed(value);
+}
 
 }  // namespace engine

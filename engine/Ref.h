@@ -11,7 +11,7 @@ namespace engine {
 // A weak handle to a scene object or component: tests false once its target is destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : target_(target) {
@@ -22,8 +22,7 @@ public:
     Ref(T& target) : Ref(&target) {}
 
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return life_.expired() ? nullptr : target_; }
     explicit operator bool() const { return get() != nullptr; }
@@ -45,7 +44,7 @@ public:
         return a.get() == b.get();
     }
 
-private:
+  private:
     T* target_ = nullptr;
     std::weak_ptr<void> life_;
 };

@@ -44,7 +44,9 @@ void SceneObject::setActive(bool active) {
     }
 }
 
-void SceneObject::keepAcrossSceneLoads() { kept_ = true; }
+void SceneObject::keepAcrossSceneLoads() {
+    kept_ = true;
+}
 
 void SceneObject::translateLocal(Vec3 d) {
     constexpr float rad = std::numbers::pi_v<float> / 180.0f;

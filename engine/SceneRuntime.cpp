@@ -6,7 +6,9 @@ namespace engine {
 
 SceneRuntime::SceneRuntime() = default;
 
-SceneRuntime::~SceneRuntime() { destroyAll(); }
+SceneRuntime::~SceneRuntime() {
+    destroyAll();
+}
 
 Ref<SceneObject> SceneRuntime::createObject(std::string name) {
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name), activeScene_));
@@ -59,7 +61,9 @@ void SceneRuntime::loadScene(std::string name, const std::function<void()>& buil
     }
 }
 
-void SceneRuntime::queueWake(Component* component) { pendingWake_.emplace_back(component); }
+void SceneRuntime::queueWake(Component* component) {
+    pendingWake_.emplace_back(component);
+}
 
 void SceneRuntime::collect() {
     for (auto& object : objects_) {

@@ -21,12 +21,13 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-LogCapture::LogCapture()
-    : handler_(engine::Log::Handler::bind<&LogCapture::onLog>(this)) {
+LogCapture::LogCapture() : handler_(engine::Log::Handler::bind<&LogCapture::onLog>(this)) {
     engine::Log::addHandler(handler_);
 }
 
-LogCapture::~LogCapture() { engine::Log::removeHandler(handler_); }
+LogCapture::~LogCapture() {
+    engine::Log::removeHandler(handler_);
+}
 
 void LogCapture::onLog(const std::string& text, const std::string&, engine::LogLevel level) {
     lines_.push_back({level, text});
@@ -50,7 +51,9 @@ std::vector<std::string> LogCapture::texts(engine::LogLevel level) const {
     return out;
 }
 
-bool LogCapture::contains(const std::string& text) const { return count(text) > 0; }
+bool LogCapture::contains(const std::string& text) const {
+    return count(text) > 0;
+}
 
 std::size_t LogCapture::count(const std::string& text) const {
     std::size_t n = 0;

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Player.h"
+#include "engine/SceneObject.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+class Host : public engine::Component {};
+
+std::vector<std::string> trace;
+
+engine::Task child() {
+    trace.push_back("child 1");
+    co_await engine::nextFrame();
+    trace.push_back("child 2");
+}
+
+engine::Task failingChild() {
+    co_await engine::nextFrame();
+    throw std::runtime_error("child failed");
+}
+
+engine::Task steps(bool* flag) {
+    trace.push_back("step 1");
+    co_await engine::nextFrame();
+    trace.push_back("step 2");
+    co_await engine::waitSeconds(0.5f);
+    trace.push_back("step 3");
+    co_await engine::waitUntilTrue([flag] { return *flag; });
+    trace.push_back("step 4");
+    co_await child();
+    trace.push_back("step 5");
+    co_await engine::endOfFrame();
+    trace.push_back("step 6");
+}
+
+class Tasks : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        trace.clear();
+        host = player->scenes().createObject("host")->addComponent<Host>();
+    }
+    quilltest::TestPlayer player;
+    engine::Ref<Host> host;
+};
+
+TEST_F(Tasks, ResumesAtEachSuspensionPoint) {
+    bool flag = false;
+    host->startTask(steps(&flag));
+    EXPECT_EQ(trace, (std::vector<std::string>{"step 1"})) << "first step inside the start call";
+    player.frames(1, 0.1f);
+    EXPECT_EQ(trace.back(), "step 2");
+    player.frames(4, 0.1f);  // 0.4 s of the 0.5 s
+    EXPECT_EQ(trace.back(), "step 2");
+    player.frames(1, 0.1f);
+    EXPECT_EQ(trace.back(), "step 3");
+    player.frames(3, 0.1f);
+    EXPECT_EQ(trace.back(), "step 3");
+    flag = true;
+    player.frames(1, 0.1f);
+    EXPECT_EQ(trace.back(), "child 1");
+    player.frames(1, 0.1f);
+    // The child's end continues its parent, and the end-of-frame wait ends within that frame.
+    EXPECT_EQ(std::vector<std::string>(trace.end() - 3, trace.end()),
+              (std::vector<std::string>{"child 2", "step 5", "step 6"}));
+}
+
+TEST_F(Tasks, SecondsFollowTheTimeScale) {
+    bool flag = true;
+    host->startTask(steps(&flag));
+    player.frames(1, 0.1f);
+    player->setTimeScale(0);
+    player.frames(20, 0.1f);
+    EXPECT_EQ(trace.back(), "step 2");
+    player->setTimeScale(1);
+    player.frames(5, 0.1f);
+    EXPECT_EQ(trace.back(), "step 3");
+}
+
+TEST_F(Tasks, EndWithTheirComponentOrItsObject) {
+    bool flag = false;
+    host->startTask(steps(&flag));
+    host->sceneObject().setActive(false);
+    host->sceneObject().setActive(true);
+    player.frames(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"step 1"}));
+
+    host->startTask(steps(&flag));
+    engine::destroy(*host);
+    player.frames(3);
+    EXPECT_EQ(trace, (std::vector<std::string>{"step 1", "step 1"}));
+}
+
+TEST_F(Tasks, StopOneTaskLeavesTheOthers) {
+    bool flag = true;
+    auto first = host->startTask(steps(&flag));
+    host->startTask(steps(&flag));
+    host->stopTask(first);
+    player.frames(1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "step 2"), 1);
+}
+
+TEST_F(Tasks, ErrorInAStepIsLoggedAndEndsTheTask) {
+    quilltest::LogCapture log;
+    auto task = []() -> engine::Task {
+        co_await failingChild();
+        trace.push_back("not reached");
+    };
+    host->startTask(task());
+    player.frames(3);
+    EXPECT_TRUE(trace.empty());
+    ASSERT_EQ(log.texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.texts()[0].find("child failed"), std::string::npos);
+}
+
+TEST_F(Tasks, DelayedCallsRunOnceAfterTheirTime) {
+    int ran = 0;
+    host->invokeLater("stopAll", 0.5f, [&] { ++ran; });
+    EXPECT_TRUE(host->isInvoking("stopAll"));
+    player.frames(4, 0.1f);
+    EXPECT_EQ(ran, 0);
+    player.frames(3, 0.1f);
+    EXPECT_EQ(ran, 1);
+    host->invokeLater("other", 0.1f, [&] { ++ran; });
+    host->cancelInvoke("other");
+    player.frames(3, 0.1f);
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/SceneObject.h"
+#include "foundation/MonoSingleton.h"
+#include "foundation/Singleton.h"
+#include "tests/support/TestEnv.h"
+
+namespace game {
+class Counter : public MonoSingleton<Counter> {
+  public:
+    int inits = 0;
+    void Init() override { ++inits; }
+};
+}  // namespace game
+
+class Other : public MonoSingleton<Other> {};
+
+class MonoSingletonTest : public ::testing::Test {
+  protected:
+    quilltest::TestPlayer player;
+};
+
+TEST_F(MonoSingletonTest, FirstAccessMakesANamedObjectAndRunsInitTwice) {
+    game::Counter& c = game::Counter::Instance();
+    EXPECT_EQ(c.sceneObject().name(), "Singleton_game::Counter");
+    EXPECT_EQ(c.inits, 2);
+    EXPECT_EQ(&game::Counter::Instance(), &c);
+    EXPECT_EQ(c.inits, 2);
+    EXPECT_EQ(c.sceneObject().components().size(), 1u);
+    EXPECT_NE(static_cast<void*>(&Other::Instance()), static_cast<void*>(&c));
+}
+
+TEST_F(MonoSingletonTest, AComponentThatWakesFirstRegistersWithOneInit) {
+    auto placed = player->scenes().createObject("placed")->addComponent<game::Counter>();
+    EXPECT_EQ(placed->inits, 1);
+    EXPECT_EQ(&game::Counter::Instance(), placed.get());
+    EXPECT_EQ(placed->inits, 1);
+}
+
+TEST_F(MonoSingletonTest, ASecondComponentRemovesItselfAndLeavesItsObject) {
+    auto first = player->scenes().createObject("one")->addComponent<game::Counter>();
+    auto holder = player->scenes().createObject("two");
+    auto second = holder->addComponent<game::Counter>();
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(holder);
+    EXPECT_EQ(&game::Counter::Instance(), first.get());
+}
+
+TEST_F(MonoSingletonTest, FoundBeforeItWokeRunsNoInit) {
+    game::Counter* found = nullptr;
+    player->scenes().loadScene("s", [&] {
+        player->scenes().createObject("early")->addComponent<game::Counter>();
+        found = &game::Counter::Instance();
+    });
+    EXPECT_EQ(found->inits, 0);
+    EXPECT_EQ(&game::Counter::Instance(), found);
+}
+
+TEST_F(MonoSingletonTest, ADestroyedInstanceIsFoundOrMadeAgain) {
+    game::Counter& first = game::Counter::Instance();
+    engine::destroy(first.sceneObject());
+    auto other = player->scenes().createObject("spare")->addComponent<game::Counter>();
+    EXPECT_EQ(&game::Counter::Instance(), other.get()) << "the spare woke with none registered";
+    engine::destroy(*other);
+    game::Counter& made = game::Counter::Instance();
+    EXPECT_EQ(made.sceneObject().name(), "Singleton_game::Counter");
+    EXPECT_TRUE(made.sceneObject().active());
+}
+
+namespace {
+std::atomic<int> constructed{0};
+struct Slow {
+    Slow() {
+        ++constructed;
+        std::this_thread::yield();
+    }
+    int value = 7;
+};
+std::atomic<int> attempts{0};
+struct Fragile {
+    Fragile() {
+        if (++attempts == 1) {
+            throw std::runtime_error("first construction fails");
+        }
+    }
+};
+}  // namespace
+
+TEST(SingletonTest, ManyThreadsConstructOnce) {
+    std::vector<std::thread> threads;
+    std::vector<Slow*> seen(16);
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&, i] { seen[i] = &Singleton<Slow>::Instance(); });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(constructed.load(), 1);
+    for (auto* p : seen) {
+        EXPECT_EQ(p, seen[0]);
+        EXPECT_EQ(p->value, 7);
+    }
+}
+
+TEST(SingletonTest, AThrowingConstructorStoresNothing) {
+    EXPECT_THROW(Singleton<Fragile>::Instance(), std::runtime_error);
+    Fragile& made = Singleton<Fragile>::Instance();
+    EXPECT_EQ(&Singleton<Fragile>::Instance(), &made);
+    EXPECT_EQ(attempts.load(), 2);
+}
