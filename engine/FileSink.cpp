@@ -7,7 +7,9 @@ namespace engine {
 
 FileSink::FileSink(std::filesystem::path path) : path_(std::move(path)) {}
 
-FileSink::~FileSink() { close(); }
+FileSink::~FileSink() {
+    close();
+}
 
 void FileSink::onResponseStart(long, const HttpHeaders&, std::optional<std::uint64_t>) {
     close();

@@ -10,7 +10,7 @@ namespace engine {
 // Writes the body to a file as it arrives. The file is made (or truncated) when the response
 // starts and closed when the transfer ends; the body is not kept in memory.
 class FileSink : public HttpSink {
-public:
+  public:
     explicit FileSink(std::filesystem::path path);
     ~FileSink() override;
 
@@ -22,7 +22,7 @@ public:
     void onFinished() override;
     void onDispose() override { close(); }
 
-private:
+  private:
     void close();
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;

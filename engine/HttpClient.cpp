@@ -24,7 +24,6 @@ void globalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-
 std::string trim(std::string s) {
     const auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t'; };
     s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
@@ -199,7 +198,8 @@ void HttpClient::start(HttpRequest& r) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
     if (r.method_ == "POST") {
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body_.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(r.body_.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_.data());
     }
     curl_slist* list = nullptr;
@@ -350,7 +350,9 @@ void HttpClient::abortAll(const std::string& why) {
     }
 }
 
-void HttpClient::shutdown() { abortAll("the app is quitting"); }
+void HttpClient::shutdown() {
+    abortAll("the app is quitting");
+}
 
 void HttpClient::waitForActivity(int ms) {
     if (!active_.empty()) {

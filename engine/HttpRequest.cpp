@@ -51,7 +51,9 @@ HttpRequest::HttpRequest(std::string method, std::string url)
     }
 }
 
-HttpRequest::~HttpRequest() { dispose(); }
+HttpRequest::~HttpRequest() {
+    dispose();
+}
 
 void HttpRequest::setHeader(const std::string& name, const std::string& value) {
     if (sent_) {
@@ -86,7 +88,9 @@ void HttpRequest::setSink(std::unique_ptr<HttpSink> sink) {
     sink_ = std::move(sink);
 }
 
-void HttpRequest::send() { send(Player::current().service<HttpClient>()); }
+void HttpRequest::send() {
+    send(Player::current().service<HttpClient>());
+}
 
 void HttpRequest::send(HttpClient& client) {
     if (sent_ || disposed_) {
@@ -149,9 +153,13 @@ float HttpRequest::downloadProgress() const {
     return 0;
 }
 
-const std::vector<std::uint8_t>& HttpRequest::data() const { return sink_->data(); }
+const std::vector<std::uint8_t>& HttpRequest::data() const {
+    return sink_->data();
+}
 
-std::string HttpRequest::text() const { return sink_->text(); }
+std::string HttpRequest::text() const {
+    return sink_->text();
+}
 
 detail::WaitAwaiter HttpRequest::untilDone() const {
     return waitUntilTrue([this] { return done_; });

@@ -26,6 +26,8 @@ bool MemorySink::onData(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-std::string MemorySink::text() const { return CharsetDecoder::decode(body_, charset_); }
+std::string MemorySink::text() const {
+    return CharsetDecoder::decode(body_, charset_);
+}
 
 }  // namespace engine

@@ -7,10 +7,10 @@ namespace engine {
 // A sink for game code: the body arrives through overridable hooks, in pieces no larger than the
 // buffer it was made with, each copied into that buffer. Holds no body in memory.
 class ScriptSink : public HttpSink {
-public:
+  public:
     explicit ScriptSink(std::size_t bufferSize);
 
-protected:
+  protected:
     // The length of the body to come, as announced by the server.
     virtual void receiveContentLength(std::uint64_t length) {}
     // `length` bytes at the start of the buffer; false stops the transfer.
@@ -20,7 +20,7 @@ protected:
 
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
 
-private:
+  private:
     void onResponseStart(long status, const HttpHeaders& headers,
                          std::optional<std::uint64_t> contentLength) final;
     bool onData(const std::uint8_t* data, std::size_t size) final;

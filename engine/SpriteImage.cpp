@@ -5,8 +5,8 @@
 namespace engine {
 
 std::shared_ptr<SpriteImage> SpriteImage::create(std::shared_ptr<Texture> texture, PixelRect rect,
-                                                 Vec2 pivot, float pixelsPerUnit,
-                                                 unsigned extrude, MeshType meshType) {
+                                                 Vec2 pivot, float pixelsPerUnit, unsigned extrude,
+                                                 MeshType meshType) {
     if (!texture || texture->destroyed()) {
         throw MissingObjectError("SpriteImage: no texture");
     }

@@ -1,8 +1,9 @@
 #include "engine/Texture.h"
 
-// jpeglib needs the stdio types declared first.
 #include <csetjmp>
 #include <cstdio>
+
+// jpeglib needs the stdio types declared first.
 #include <jpeglib.h>
 #include <png.h>
 
@@ -12,7 +13,8 @@ namespace engine {
 namespace {
 constexpr int kMaxSide = 16384;
 
-bool decodePng(std::span<const std::uint8_t> bytes, int& w, int& h, std::vector<std::uint8_t>& out) {
+bool decodePng(std::span<const std::uint8_t> bytes, int& w, int& h,
+               std::vector<std::uint8_t>& out) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
@@ -40,7 +42,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegFail(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
 void jpegQuiet(j_common_ptr) {}
 
 // Kept free of C++ objects with destructors between setjmp and longjmp.
@@ -113,7 +117,8 @@ bool Texture::loadImage(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> pixels;
     const bool png = bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
     const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    const bool ok = (png && decodePng(bytes, w, h, pixels)) || (jpeg && decodeJpeg(bytes, w, h, pixels));
+    const bool ok =
+        (png && decodePng(bytes, w, h, pixels)) || (jpeg && decodeJpeg(bytes, w, h, pixels));
     if (!ok) {
         return false;
     }

@@ -85,7 +85,8 @@ WebExtentions::Bytes readAll(const std::string& path) {
     if (!in) {
         throw engine::IoError("cannot read " + path);
     }
-    WebExtentions::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    WebExtentions::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (in.bad()) {
         throw engine::IoError("cannot read " + path);
     }
@@ -106,7 +107,9 @@ void removeQuietly(const std::string& path) {
 
 }  // namespace
 
-std::int64_t WebExtentions::timestamp() { return engine::Clock::nowTicks(); }
+std::int64_t WebExtentions::timestamp() {
+    return engine::Clock::nowTicks();
+}
 
 engine::Component& WebExtentions::runner(const Mono& mono) {
     if (!mono) {

@@ -52,8 +52,7 @@ class WebExtentions {
 
     // A sprite over the whole texture, pivot in the centre, 100 pixels per unit; null for a
     // missing or destroyed texture.
-    static std::shared_ptr<engine::SpriteImage> ToSprite(
-        const std::shared_ptr<engine::Texture>& t);
+    static std::shared_ptr<engine::SpriteImage> ToSprite(const std::shared_ptr<engine::Texture>& t);
 
   private:
     static std::int64_t timestamp();
@@ -61,6 +60,6 @@ class WebExtentions {
     static engine::Task coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);
     static engine::Task coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
                                      BytesCallback onGet);
-    static engine::Task coGetWebTexture2D(bool addTimestamp, std::string url,
-                                          std::string savePath, TextureCallback onGet);
+    static engine::Task coGetWebTexture2D(bool addTimestamp, std::string url, std::string savePath,
+                                          TextureCallback onGet);
 };

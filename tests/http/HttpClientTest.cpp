@@ -20,7 +20,7 @@ using quilltest::TestHttpsServer;
 namespace {
 
 class HttpClientTest : public ::testing::Test {
-protected:
+  protected:
     HttpClientTest() { quilltest::trustTestServer(server); }
 
     engine::HttpClient& client() { return player->service<engine::HttpClient>(); }
@@ -160,7 +160,7 @@ TEST_F(HttpClientTest, ChunkedBodyArrivesWhole) {
 }
 
 class RecordingSink : public engine::ScriptSink {
-public:
+  public:
     explicit RecordingSink(std::size_t size, std::size_t stopAfter = SIZE_MAX)
         : ScriptSink(size), stopAfter_(stopAfter) {}
     std::vector<std::uint64_t> lengths;
@@ -169,7 +169,7 @@ public:
     int completes = 0;
     int disposals = 0;
 
-protected:
+  protected:
     void receiveContentLength(std::uint64_t length) override { lengths.push_back(length); }
     bool receiveData(const std::uint8_t* data, std::size_t length) override {
         EXPECT_EQ(data, buffer().data());
@@ -180,7 +180,7 @@ protected:
     void completeContent() override { ++completes; }
     void dispose() override { ++disposals; }
 
-private:
+  private:
     std::size_t stopAfter_;
 };
 
@@ -325,7 +325,11 @@ TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
         {"caf\xE9", "text/plain; charset=ISO-8859-1", "caf\xC3\xA9"},
         {"caf\xE9", "text/plain; Charset=\"latin1\"", "caf\xC3\xA9"},
         {"\xEF\xBB\xBFhi", "text/plain", "\xEF\xBB\xBFhi"},
-        {"a\xFF" "b", "text/plain; charset=utf-8", "a\xEF\xBF\xBD" "b"},
+        {"a\xFF"
+         "b",
+         "text/plain; charset=utf-8",
+         "a\xEF\xBF\xBD"
+         "b"},
         {"\x80", "text/plain; charset=windows-1252", "\xE2\x82\xAC"},
         {"", "text/plain", ""},
     };
@@ -345,12 +349,17 @@ TEST(CharsetDecoderTest, Utf8ReplacesEachMalformedSequence) {
             std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
     };
     const std::string r = "\xEF\xBF\xBD";
-    EXPECT_EQ(utf8("\xEF\xBB\xBF" "a"), "\xEF\xBB\xBF" "a");
+    EXPECT_EQ(utf8("\xEF\xBB\xBF"
+                   "a"),
+              "\xEF\xBB\xBF"
+              "a");
     EXPECT_EQ(utf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
-    EXPECT_EQ(utf8("\xC0\xAF"), r + r);                 // overlong
-    EXPECT_EQ(utf8("\xED\xA0\x80"), r + r + r);         // surrogate
-    EXPECT_EQ(utf8("\xE2\x82" "x"), r + "x");           // cut short
-    EXPECT_EQ(utf8("\xF4\x90\x80\x80"), r + r + r + r); // above U+10FFFF
+    EXPECT_EQ(utf8("\xC0\xAF"), r + r);          // overlong
+    EXPECT_EQ(utf8("\xED\xA0\x80"), r + r + r);  // surrogate
+    EXPECT_EQ(utf8("\xE2\x82"
+                   "x"),
+              r + "x");                                  // cut short
+    EXPECT_EQ(utf8("\xF4\x90\x80\x80"), r + r + r + r);  // above U+10FFFF
     EXPECT_EQ(utf8("\x80\xBF"), r + r);
     EXPECT_EQ(engine::CharsetDecoder::charsetOf("text/html;charset=UTF-8"), "utf-8");
     EXPECT_EQ(engine::CharsetDecoder::charsetOf("text/html"), "");

@@ -53,7 +53,8 @@ X509* makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_P
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("Quillmoor tests"), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>("Quillmoor tests"), -1, -1,
+                               0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
     X509_set_issuer_name(cert, issuer != nullptr ? X509_get_subject_name(issuer) : name);
@@ -189,8 +190,7 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
                 }
                 if (beyond) {
                     res.status = 416;
-                    res.set_header("Content-Range",
-                                   "bytes */" + std::to_string(route.body.size()));
+                    res.set_header("Content-Range", "bytes */" + std::to_string(route.body.size()));
                     return;
                 }
             }
@@ -309,8 +309,8 @@ void TestHttpsServer::serve(const std::string& path, const std::vector<std::uint
     serve(path, std::string(body.begin(), body.end()), contentType, range);
 }
 
-void TestHttpsServer::serveChunked(const std::string& path, std::string body,
-                                   std::size_t chunkSize, const std::string& contentType) {
+void TestHttpsServer::serveChunked(const std::string& path, std::string body, std::size_t chunkSize,
+                                   const std::string& contentType) {
     Route r;
     r.kind = Route::Kind::Chunked;
     r.body = std::move(body);
@@ -373,9 +373,13 @@ std::string TestHttpsServer::refusedUrl(const std::string& path) {
     return "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + path;
 }
 
-int TestHttpsServer::port() const { return impl_->port; }
+int TestHttpsServer::port() const {
+    return impl_->port;
+}
 
-const std::string& TestHttpsServer::caFile() const { return impl_->caFile; }
+const std::string& TestHttpsServer::caFile() const {
+    return impl_->caFile;
+}
 
 std::vector<TestHttpsServer::SeenRequest> TestHttpsServer::requests() const {
     std::lock_guard lock(impl_->mutex);

@@ -16,7 +16,7 @@ namespace quilltest {
 // for the run (names 127.0.0.1 and localhost) by a CA of its own, whose PEM file `caFile()`
 // gives. Routes are set by path and may change while it runs; it serves on its own thread.
 class TestHttpsServer {
-public:
+  public:
     enum class RangeMode { Honour, Ignore };
 
     struct SeenRequest {
@@ -65,7 +65,7 @@ public:
     std::vector<SeenRequest> requests(const std::string& path) const;
     void clearRequests();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -75,7 +75,6 @@ void trustTestServer(const TestHttpsServer& server);
 
 // Steps frames, letting the network make progress between them, until `done` holds or
 // `maxFrames` frames ran; true when `done` held.
-bool stepUntilNet(engine::Player& player, const std::function<bool()>& done,
-                  int maxFrames = 3000);
+bool stepUntilNet(engine::Player& player, const std::function<bool()>& done, int maxFrames = 3000);
 
 }  // namespace quilltest

@@ -1,11 +1,12 @@
 #include "tests/support/TestImages.h"
 
 #include <cstdio>
-#include <jpeglib.h>
-#include <png.h>
-
 #include <cstdlib>
 #include <stdexcept>
+
+// jpeglib needs the stdio types declared first.
+#include <jpeglib.h>
+#include <png.h>
 
 namespace quilltest {
 namespace {

@@ -38,27 +38,32 @@ TEST_F(WebExtentionsTest, EveryOverloadFormsTheQueryOnlyWhenAsked) {
     const auto path = (player.root().path() / "saved.bin").string();
     // flag: -1 the overload without it, 0 false, 1 true.
     const std::vector<std::pair<std::string, Start>> ops = {
-        {"text", [&](auto& u, int f, int& c) {
+        {"text",
+         [&](auto& u, int f, int& c) {
              auto cb = [&c](std::optional<std::string>) { ++c; };
              f < 0 ? WebExtentions::GetWebText(runner, u, cb)
                    : WebExtentions::GetWebText(runner, u, f == 1, cb);
          }},
-        {"file", [&](auto& u, int f, int& c) {
+        {"file",
+         [&](auto& u, int f, int& c) {
              auto cb = [&c](std::optional<Bytes>) { ++c; };
              f < 0 ? WebExtentions::GetWebFile(runner, u, path, cb)
                    : WebExtentions::GetWebFile(runner, u, f == 1, path, cb);
          }},
-        {"text file", [&](auto& u, int f, int& c) {
+        {"text file",
+         [&](auto& u, int f, int& c) {
              auto cb = [&c](std::optional<std::string>) { ++c; };
              f < 0 ? WebExtentions::GetWebTextFile(runner, u, "", cb)
                    : WebExtentions::GetWebTextFile(runner, u, f == 1, "", cb);
          }},
-        {"texture", [&](auto& u, int f, int& c) {
+        {"texture",
+         [&](auto& u, int f, int& c) {
              WebExtentions::TextureCallback cb = [&c](std::shared_ptr<engine::Texture>) { ++c; };
              f < 0 ? WebExtentions::GetWebTexture2D(runner, u, cb)
                    : WebExtentions::GetWebTexture2D(runner, u, f == 1, cb);
          }},
-        {"sprite", [&](auto& u, int f, int& c) {
+        {"sprite",
+         [&](auto& u, int f, int& c) {
              WebExtentions::SpriteCallback cb = [&c](std::shared_ptr<engine::SpriteImage>) { ++c; };
              f < 0 ? WebExtentions::GetWebTexture2D(runner, u, cb)
                    : WebExtentions::GetWebTexture2D(runner, u, f == 1, cb);
@@ -107,8 +112,7 @@ TEST_F(WebExtentionsTest, EachFailureCallsBackOnceWithNothing) {
             ++calls;
             empties += !t;
         });
-        WebExtentions::GetWebTexture2D(runner, url,
-                                       WebExtentions::TextureCallback([&](auto t) {
+        WebExtentions::GetWebTexture2D(runner, url, WebExtentions::TextureCallback([&](auto t) {
                                            ++calls;
                                            empties += !t;
                                        }));
@@ -133,7 +137,8 @@ TEST_F(WebExtentionsTest, BodiesAndTheirDecoding) {
     WebExtentions::GetWebText(runner, server.url("/empty"), [&](auto t) { empty = t, ++calls; });
     WebExtentions::GetWebFile(runner, server.url("/empty"), "",
                               [&](auto b) { emptyBytes = b, ++calls; });
-    WebExtentions::GetWebTextFile(runner, server.url("/bom"), "", [&](auto t) { bom = t, ++calls; });
+    WebExtentions::GetWebTextFile(runner, server.url("/bom"), "",
+                                  [&](auto t) { bom = t, ++calls; });
     WebExtentions::GetWebText(runner, server.url("/latin1"), [&](auto t) { latin1 = t, ++calls; });
     waitFor(calls, 4);
     ASSERT_TRUE(empty.has_value());
@@ -212,9 +217,8 @@ TEST_F(WebExtentionsTest, NoCallbackOnceTheComponentIsDestroyed) {
     WebExtentions::GetWebFile(runner, server.url("/a.txt"), "", [&](auto) { ++calls; });
     engine::destroy(*runner);
     player.frames(3);
-    ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] {
-        return player->service<engine::HttpClient>().activeRequests() == 0;
-    }));
+    ASSERT_TRUE(quilltest::stepUntilNet(
+        *player, [&] { return player->service<engine::HttpClient>().activeRequests() == 0; }));
     player.frames(10);
     EXPECT_EQ(calls, 0);
 }
@@ -237,11 +241,15 @@ TEST_F(WebExtentionsTest, ImagesBecomeTexturesAndSprites) {
     std::shared_ptr<engine::SpriteImage> sprite;
     int calls = 0;
     using TC = WebExtentions::TextureCallback;
-    WebExtentions::GetWebTexture2D(runner, server.url("/img.png"), TC([&](auto t) { png = t, ++calls; }));
-    WebExtentions::GetWebTexture2D(runner, server.url("/img.jpg"), TC([&](auto t) { jpeg = t, ++calls; }));
-    WebExtentions::GetWebTexture2D(runner, server.url("/junk"), TC([&](auto t) { junk = t, ++calls; }));
     WebExtentions::GetWebTexture2D(runner, server.url("/img.png"),
-                                   WebExtentions::SpriteCallback([&](auto s) { sprite = s, ++calls; }));
+                                   TC([&](auto t) { png = t, ++calls; }));
+    WebExtentions::GetWebTexture2D(runner, server.url("/img.jpg"),
+                                   TC([&](auto t) { jpeg = t, ++calls; }));
+    WebExtentions::GetWebTexture2D(runner, server.url("/junk"),
+                                   TC([&](auto t) { junk = t, ++calls; }));
+    WebExtentions::GetWebTexture2D(
+        runner, server.url("/img.png"),
+        WebExtentions::SpriteCallback([&](auto s) { sprite = s, ++calls; }));
     waitFor(calls, 4);
     ASSERT_TRUE(png && jpeg && junk && sprite);
     EXPECT_EQ(png->width(), 300);

@@ -43,9 +43,8 @@ TEST_F(WebManagerTest, NoCallbackAfterTheManagerIsDestroyed) {
     int calls = 0;
     WebManager::Instance().GetFile(server.url("/stall"), [&](auto) { ++calls; });
     engine::destroy(WebManager::Instance().sceneObject());
-    ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] {
-        return player->service<engine::HttpClient>().activeRequests() == 0;
-    }));
+    ASSERT_TRUE(quilltest::stepUntilNet(
+        *player, [&] { return player->service<engine::HttpClient>().activeRequests() == 0; }));
     player.frames(5);
     EXPECT_EQ(calls, 0);
 }
