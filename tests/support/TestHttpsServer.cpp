@@ -91,13 +91,13 @@ std::optional<std::pair<std::size_t, std::size_t>> parseRange(const std::string&
     if (header.rfind("bytes=", 0) != 0 || header.find(',') != std::string::npos) {
         return std::nullopt;
     }
-    const std::string spec = header.substr(6);
-    const auto dash = spec.find('-');
+    const std::string byteRange = header.substr(6);
+    const auto dash = byteRange.find('-');
     if (dash == std::string::npos) {
         return std::nullopt;
     }
-    const std::string a = spec.substr(0, dash);
-    const std::string b = spec.substr(dash + 1);
+    const std::string a = byteRange.substr(0, dash);
+    const std::string b = byteRange.substr(dash + 1);
     try {
         if (a.empty()) {
             const std::size_t suffix = std::stoull(b);
