@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/HttpSink.h"
+
+namespace engine {
+
+// Writes the body to a file as it arrives. The file is made (or truncated) when the response
+// starts and closed when the transfer ends; the body is not kept in memory.
+class FileSink : public HttpSink {
+  public:
+    explicit FileSink(std::filesystem::path path);
+    ~FileSink() override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    void onResponseStart(long status, const HttpHeaders& headers,
+                         std::optional<std::uint64_t> contentLength) override;
+    bool onData(const std::uint8_t* data, std::size_t size) override;
+    void onFinished() override;
+    void onDispose() override { close(); }
+
+  private:
+    void close();
+    std::filesystem::path path_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace engine

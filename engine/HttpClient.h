@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/PlayerService.h"
+
+namespace engine {
+
+class HttpRequest;
+struct HttpCallbacks;
+
+// The player's HTTP client: transfers run inside it and are advanced once per frame on the main
+// thread; no thread of its own. TLS peers are always verified against the system's CAs and, when
+// set, one more trusted CA file (also read from QUILL_CA_FILE).
+class HttpClient : public PlayerService {
+  public:
+    HttpClient();
+    ~HttpClient() override;
+
+    // Adds the CA certificates of a PEM file to those trusted; "" removes them again. Throws
+    // IoError when the file holds no readable certificate.
+    void setExtraCaFile(const std::string& path);
+    const std::string& extraCaFile() const { return extraCaFile_; }
+
+    // A connection that cannot be made, or a transfer that receives nothing, for this long ends
+    // as a connection error. Applies to requests sent afterwards.
+    void setStallTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds stallTimeout() const { return stallTimeout_; }
+
+    std::size_t activeRequests() const { return active_.size(); }
+
+    // Advances every transfer and delivers what arrived to the sinks.
+    void frameBegin() override;
+    void shutdown() override;
+
+    // Waits up to `ms` for network activity (idle loops and tests stepping frames).
+    void waitForActivity(int ms);
+
+  private:
+    friend class HttpRequest;
+    void start(HttpRequest& request);
+    void remove(HttpRequest& request);
+    bool isActive(const HttpRequest* request, std::uint64_t serial) const;
+    void deliver(HttpRequest& request, std::uint64_t serial);
+    void complete(HttpRequest& request, std::uint64_t serial, int curlCode);
+    void abortAll(const std::string& why);
+    static int sslContext(void* curl, void* sslCtx, void* self);
+
+    void* multi_ = nullptr;
+    std::vector<HttpRequest*> active_;
+    std::vector<void*> extraCas_;  // X509*
+    std::string extraCaFile_;
+    std::chrono::milliseconds stallTimeout_{60000};
+};
+
+}  // namespace engine

@@ -1,0 +1,268 @@
+#include "net/WebExtentions.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "engine/CharsetDecoder.h"
+#include "engine/Clock.h"
+#include "engine/Errors.h"
+#include "engine/FileSink.h"
+#include "engine/HttpRequest.h"
+#include "engine/Player.h"
+#include "engine/RandomSource.h"
+#include "net/CacheBusting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isBlank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// Temporary names handed out and not yet released: two requests running at once never share
+// one, even before either has written its file.
+std::set<std::string>& temporaryNamesInUse() {
+    static std::set<std::string> names;
+    return names;
+}
+
+class TemporaryName {
+  public:
+    TemporaryName() = default;
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    ~TemporaryName() {
+        if (!path_.empty()) {
+            temporaryNamesInUse().erase(path_);
+        }
+    }
+
+    // A path in the temporary cache folder named by six random digits, drawn again while the
+    // name is taken.
+    const std::string& draw() {
+        const fs::path folder = engine::Paths::temporaryCachePath();
+        if (!fs::exists(folder)) {
+            fs::create_directories(folder);
+        }
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const std::string candidate =
+                (folder / std::to_string(engine::RandomSource::range(100000, 999999))).string();
+            std::error_code ec;
+            if (!temporaryNamesInUse().contains(candidate) && !fs::exists(candidate, ec) && !ec) {
+                temporaryNamesInUse().insert(candidate);
+                path_ = candidate;
+                return path_;
+            }
+        }
+        throw engine::IoError("no free temporary file name in " + folder.string());
+    }
+
+  private:
+    std::string path_;
+};
+
+// Creates the folder of `savePath` and removes what stood there before.
+void prepareSavePath(const std::string& savePath) {
+    const fs::path folder = fs::path(savePath).parent_path();
+    if (folder.empty()) {
+        throw engine::IoError("the save path names no folder: " + savePath);
+    }
+    if (!fs::is_directory(folder)) {
+        fs::create_directories(folder);
+    }
+    if (fs::exists(fs::symlink_status(savePath))) {
+        fs::remove(savePath);
+    }
+}
+
+WebExtentions::Bytes readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw engine::IoError("cannot read " + path);
+    }
+    WebExtentions::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        throw engine::IoError("cannot read " + path);
+    }
+    return bytes;
+}
+
+std::unique_ptr<engine::HttpRequest> sendToFile(const std::string& url, const std::string& path) {
+    auto req = engine::HttpRequest::get(url);
+    req->setSink(std::make_unique<engine::FileSink>(path));
+    req->send();
+    return req;
+}
+
+void removeQuietly(const std::string& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+}  // namespace
+
+std::int64_t WebExtentions::timestamp() {
+    return engine::Clock::nowTicks();
+}
+
+engine::Component& WebExtentions::runner(const Mono& mono) {
+    if (!mono) {
+        throw engine::MissingObjectError("WebExtentions: no component to run the request on");
+    }
+    return *mono;
+}
+
+engine::Task WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
+    if (addTimestamp) {
+        url = net::cacheBustingUrl(url, timestamp());
+    }
+    auto req = engine::HttpRequest::get(url);
+    req->send();
+    co_await req->untilDone();
+    if (req->result() == engine::HttpResult::Success) {
+        if (onGet) {
+            onGet(req->text());
+        }
+    } else if (onGet) {
+        onGet(std::nullopt);
+    }
+    req->dispose();
+}
+
+engine::Task WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
+                                         BytesCallback onGet) {
+    if (addTimestamp) {
+        url = net::cacheBustingUrl(url, timestamp());
+    }
+    TemporaryName temporary;
+    const bool isTemp = isBlank(savePath);
+    if (isTemp) {
+        savePath = temporary.draw();
+    }
+    prepareSavePath(savePath);
+    auto req = sendToFile(url, savePath);
+    co_await req->untilDone();
+    if (req->result() == engine::HttpResult::Success) {
+        Bytes bytes = readAll(savePath);
+        if (onGet) {
+            onGet(std::move(bytes));
+        }
+    } else if (onGet) {
+        onGet(std::nullopt);
+    }
+    if (isTemp) {
+        removeQuietly(savePath);
+    }
+    req->dispose();
+}
+
+engine::Task WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
+                                              std::string savePath, TextureCallback onGet) {
+    if (addTimestamp) {
+        url = net::cacheBustingUrl(url, timestamp());
+    }
+    TemporaryName temporary;
+    const bool isTemp = isBlank(savePath);
+    if (isTemp) {
+        savePath = temporary.draw();
+    }
+    if (fs::exists(fs::symlink_status(savePath))) {
+        fs::remove(savePath);
+    }
+    auto req = sendToFile(url, savePath);
+    co_await req->untilDone();
+    if (req->result() == engine::HttpResult::Success) {
+        auto texture = std::make_shared<engine::Texture>(2, 2);
+        // An unreadable image leaves the texture as made.
+        texture->loadImage(readAll(savePath));
+        if (onGet) {
+            onGet(std::move(texture));
+        }
+    } else if (onGet) {
+        onGet(nullptr);
+    }
+    if (isTemp) {
+        removeQuietly(savePath);
+    }
+    req->dispose();
+}
+
+void WebExtentions::GetWebText(const Mono& mono, const std::string& url, TextCallback onGet) {
+    GetWebText(mono, url, false, std::move(onGet));
+}
+
+void WebExtentions::GetWebText(const Mono& mono, const std::string& url, bool addTimestamp,
+                               TextCallback onGet) {
+    runner(mono).startTask(coGetWebText(addTimestamp, url, std::move(onGet)));
+}
+
+void WebExtentions::GetWebFile(const Mono& mono, const std::string& url,
+                               const std::string& savePath, BytesCallback onGet) {
+    GetWebFile(mono, url, false, savePath, std::move(onGet));
+}
+
+void WebExtentions::GetWebFile(const Mono& mono, const std::string& url, bool addTimestamp,
+                               const std::string& savePath, BytesCallback onGet) {
+    runner(mono).startTask(coGetWebFile(addTimestamp, url, savePath, std::move(onGet)));
+}
+
+void WebExtentions::GetWebTextFile(const Mono& mono, const std::string& url,
+                                   const std::string& savePath, TextCallback onGet) {
+    GetWebTextFile(mono, url, false, savePath, std::move(onGet));
+}
+
+void WebExtentions::GetWebTextFile(const Mono& mono, const std::string& url, bool addTimestamp,
+                                   const std::string& savePath, TextCallback onGet) {
+    GetWebFile(mono, url, addTimestamp, savePath,
+               [onGet = std::move(onGet)](std::optional<Bytes> bytes) {
+                   if (!onGet) {
+                       return;
+                   }
+                   if (!bytes) {
+                       onGet(std::nullopt);
+                   } else {
+                       onGet(engine::CharsetDecoder::utf8(*bytes));
+                   }
+               });
+}
+
+void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url,
+                                    TextureCallback onGet) {
+    GetWebTexture2D(mono, url, false, std::move(onGet));
+}
+
+void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url, bool addTimestamp,
+                                    TextureCallback onGet) {
+    runner(mono).startTask(coGetWebTexture2D(addTimestamp, url, "", std::move(onGet)));
+}
+
+void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url,
+                                    SpriteCallback onGet) {
+    GetWebTexture2D(mono, url, false, std::move(onGet));
+}
+
+void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url, bool addTimestamp,
+                                    SpriteCallback onGet) {
+    GetWebTexture2D(mono, url, addTimestamp,
+                    TextureCallback([onGet = std::move(onGet)](std::shared_ptr<engine::Texture> t) {
+                        if (onGet) {
+                            onGet(ToSprite(t));
+                        }
+                    }));
+}
+
+std::shared_ptr<engine::SpriteImage> WebExtentions::ToSprite(
+    const std::shared_ptr<engine::Texture>& t) {
+    if (!t || t->destroyed()) {
+        return nullptr;
+    }
+    return engine::SpriteImage::create(
+        t, {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())}, {0.5f, 0.5f},
+        100, 0, engine::SpriteImage::MeshType::Tight);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/SpriteImage.h"
+#include "engine/Task.h"
+#include "engine/Texture.h"
+
+// One-shot HTTP GET operations run as tasks on a component the caller names. Each returns at
+// once and later calls its callback exactly once, with the result or nothing, unless the
+// component's tasks end first. With `addTimestamp` the URL gets a cache-busting query.
+class WebExtentions {
+  public:
+    using Bytes = std::vector<std::uint8_t>;
+    using TextCallback = std::function<void(std::optional<std::string>)>;
+    using BytesCallback = std::function<void(std::optional<Bytes>)>;
+    using TextureCallback = std::function<void(std::shared_ptr<engine::Texture>)>;
+    using SpriteCallback = std::function<void(std::shared_ptr<engine::SpriteImage>)>;
+    using Mono = engine::Ref<engine::Component>;
+
+    WebExtentions() = delete;
+
+    static void GetWebText(const Mono& mono, const std::string& url, TextCallback onGet);
+    static void GetWebText(const Mono& mono, const std::string& url, bool addTimestamp,
+                           TextCallback onGet);
+
+    // The body goes to `savePath` (a temporary file when blank); the callback gets its bytes.
+    static void GetWebFile(const Mono& mono, const std::string& url, const std::string& savePath,
+                           BytesCallback onGet);
+    static void GetWebFile(const Mono& mono, const std::string& url, bool addTimestamp,
+                           const std::string& savePath, BytesCallback onGet);
+
+    // As GetWebFile, with the saved bytes decoded as UTF-8.
+    static void GetWebTextFile(const Mono& mono, const std::string& url,
+                               const std::string& savePath, TextCallback onGet);
+    static void GetWebTextFile(const Mono& mono, const std::string& url, bool addTimestamp,
+                               const std::string& savePath, TextCallback onGet);
+
+    static void GetWebTexture2D(const Mono& mono, const std::string& url, TextureCallback onGet);
+    static void GetWebTexture2D(const Mono& mono, const std::string& url, bool addTimestamp,
+                                TextureCallback onGet);
+    static void GetWebTexture2D(const Mono& mono, const std::string& url, SpriteCallback onGet);
+    static void GetWebTexture2D(const Mono& mono, const std::string& url, bool addTimestamp,
+                                SpriteCallback onGet);
+
+    // A sprite over the whole texture, pivot in the centre, 100 pixels per unit; null for a
+    // missing or destroyed texture.
+    static std::shared_ptr<engine::SpriteImage> ToSprite(const std::shared_ptr<engine::Texture>& t);
+
+  private:
+    static std::int64_t timestamp();
+    static engine::Component& runner(const Mono& mono);
+    static engine::Task coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);
+    static engine::Task coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
+                                     BytesCallback onGet);
+    static engine::Task coGetWebTexture2D(bool addTimestamp, std::string url, std::string savePath,
+                                          TextureCallback onGet);
+};

@@ -1,0 +1,36 @@
+#include "net/WebManager.h"
+
+#include "engine/CharsetDecoder.h"
+#include "engine/HttpRequest.h"
+
+void WebManager::GetFile(const std::string& url, BytesCallback onGet) {
+    startTask(coGetFile(url, std::move(onGet)));
+}
+
+void WebManager::GetTextFile(const std::string& url, TextCallback onGet) {
+    startTask(coGetFile(url, [onGet = std::move(onGet)](std::optional<Bytes> bytes) {
+        if (!onGet) {
+            return;
+        }
+        if (!bytes) {
+            onGet(std::nullopt);
+        } else {
+            onGet(engine::CharsetDecoder::utf8(*bytes));
+        }
+    }));
+}
+
+// The body is held in memory while it arrives: the caller wants bytes, not a file.
+engine::Task WebManager::coGetFile(std::string url, BytesCallback onGet) {
+    auto req = engine::HttpRequest::get(url);
+    req->send();
+    co_await req->untilDone();
+    if (req->result() == engine::HttpResult::Success) {
+        if (onGet) {
+            onGet(req->data());
+        }
+    } else if (onGet) {
+        onGet(std::nullopt);
+    }
+    req->dispose();
+}

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/CharsetDecoder.h"
+#include "engine/Errors.h"
+#include "engine/FileSink.h"
+#include "engine/HttpClient.h"
+#include "engine/HttpRequest.h"
+#include "engine/MemorySink.h"
+#include "engine/ScriptSink.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpsServer.h"
+
+using engine::HttpRequest;
+using engine::HttpResult;
+using quilltest::TestHttpsServer;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test {
+  protected:
+    HttpClientTest() { quilltest::trustTestServer(server); }
+
+    engine::HttpClient& client() { return player->service<engine::HttpClient>(); }
+
+    // Sends and steps frames until the request is done.
+    void run(HttpRequest& request) {
+        request.send();
+        ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] { return request.done(); }));
+    }
+
+    // The server outlives the player, so the client closes its connections first.
+    TestHttpsServer server;
+    quilltest::TestPlayer player;
+};
+
+std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string bigBody(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) {
+        s[i] = static_cast<char>('a' + i % 26);
+    }
+    return s;
+}
+
+TEST_F(HttpClientTest, GetDeliversBodyStatusHeadersAndProgress) {
+    server.serve("/a.txt", "hello", "text/plain");
+    auto req = HttpRequest::get(server.url("/a.txt?x=1"));
+    req->setHeader("X-Probe", "42");
+    EXPECT_EQ(req->downloadProgress(), -1);
+    EXPECT_FALSE(req->done());
+    req->send();
+    EXPECT_EQ(req->result(), HttpResult::InProgress);
+    EXPECT_GE(req->downloadProgress(), 0);
+    ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] { return req->done(); }));
+
+    EXPECT_EQ(req->result(), HttpResult::Success);
+    EXPECT_STREQ(engine::httpResultName(req->result()), "Success");
+    EXPECT_EQ(req->responseCode(), 200);
+    EXPECT_EQ(req->text(), "hello");
+    EXPECT_EQ(req->responseHeader("content-type"), "text/plain");
+    EXPECT_EQ(req->responseHeader("Content-Length"), "5");
+    EXPECT_EQ(req->downloadProgress(), 1);
+    EXPECT_EQ(req->error(), "");
+
+    const auto seen = server.requests("/a.txt");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].query, "x=1");
+    EXPECT_EQ(seen[0].header("X-Probe"), "42");
+    EXPECT_EQ(client().activeRequests(), 0u);
+}
+
+TEST_F(HttpClientTest, PostSendsBodyAndContentType) {
+    server.serve("/post", "ok", "text/plain");
+    auto req = HttpRequest::post(server.url("/post"), std::string("{\"a\":1}"), "application/json");
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::Success);
+    const auto seen = server.requests("/post");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].body, "{\"a\":1}");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+}
+
+TEST_F(HttpClientTest, FailuresEndWithTheirResult) {
+    client().setStallTimeout(std::chrono::milliseconds(1000));
+    server.fail("/404", 404, "missing");
+    server.fail("/500", 500);
+    server.cutAfter("/cut", bigBody(100000), 30000);
+    server.stall("/stall");
+    server.stallAfter("/stall-body", bigBody(1000), 10);
+    struct Case {
+        std::string url;
+        HttpResult result;
+        long status;
+    };
+    const std::vector<Case> cases = {
+        {server.url("/404"), HttpResult::ProtocolError, 404},
+        {server.url("/500"), HttpResult::ProtocolError, 500},
+        {TestHttpsServer::refusedUrl(), HttpResult::ConnectionError, 0},
+        {server.url("/cut"), HttpResult::ConnectionError, 200},
+        {server.url("/stall"), HttpResult::ConnectionError, 0},
+        {server.url("/stall-body"), HttpResult::ConnectionError, 200},
+        {"ftp://127.0.0.1/x", HttpResult::ConnectionError, 0},
+        {"not a url", HttpResult::ConnectionError, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto req = HttpRequest::get(c.url);
+        run(*req);
+        EXPECT_EQ(req->result(), c.result) << req->error();
+        EXPECT_EQ(req->responseCode(), c.status);
+        EXPECT_FALSE(req->error().empty());
+    }
+    // An error status still delivers its body to the sink.
+    auto req = HttpRequest::get(server.url("/404"));
+    run(*req);
+    EXPECT_EQ(req->text(), "missing");
+}
+
+TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {
+    client().setExtraCaFile("");
+    server.serve("/a", "x");
+    auto req = HttpRequest::get(server.url("/a"));
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::ConnectionError);
+    EXPECT_TRUE(server.requests().empty());
+
+    // Trusted again, the name "localhost" verifies too.
+    quilltest::trustTestServer(server);
+    auto again = HttpRequest::get(server.url("/a", "localhost"));
+    run(*again);
+    EXPECT_EQ(again->result(), HttpResult::Success) << again->error();
+}
+
+TEST_F(HttpClientTest, ExtraCaFileMustHoldACertificate) {
+    quilltest::TempDir dir;
+    const auto bad = dir.path() / "bad.pem";
+    std::ofstream(bad) << "not a certificate";
+    EXPECT_THROW(client().setExtraCaFile(bad.string()), engine::IoError);
+    EXPECT_THROW(client().setExtraCaFile((dir.path() / "none.pem").string()), engine::IoError);
+    EXPECT_EQ(client().extraCaFile(), server.caFile());
+}
+
+TEST_F(HttpClientTest, ChunkedBodyArrivesWhole) {
+    const std::string body = bigBody(70000);
+    server.serveChunked("/chunked", body, 1000);
+    auto req = HttpRequest::get(server.url("/chunked"));
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::Success);
+    EXPECT_EQ(req->responseHeader("Content-Length"), std::nullopt);
+    EXPECT_EQ(std::string(req->data().begin(), req->data().end()), body);
+}
+
+class RecordingSink : public engine::ScriptSink {
+  public:
+    explicit RecordingSink(std::size_t size, std::size_t stopAfter = SIZE_MAX)
+        : ScriptSink(size), stopAfter_(stopAfter) {}
+    std::vector<std::uint64_t> lengths;
+    std::string body;
+    std::size_t largestChunk = 0;
+    int completes = 0;
+    int disposals = 0;
+
+  protected:
+    void receiveContentLength(std::uint64_t length) override { lengths.push_back(length); }
+    bool receiveData(const std::uint8_t* data, std::size_t length) override {
+        EXPECT_EQ(data, buffer().data());
+        largestChunk = std::max(largestChunk, length);
+        body.append(reinterpret_cast<const char*>(data), length);
+        return body.size() < stopAfter_;
+    }
+    void completeContent() override { ++completes; }
+    void dispose() override { ++disposals; }
+
+  private:
+    std::size_t stopAfter_;
+};
+
+TEST_F(HttpClientTest, ScriptSinkHooksSeeLengthChunksCompletionAndDisposal) {
+    const std::string body = bigBody(50000);
+    server.serve("/big", body);
+    auto req = HttpRequest::get(server.url("/big"));
+    auto owned = std::make_unique<RecordingSink>(4096);
+    RecordingSink* sink = owned.get();
+    req->setSink(std::move(owned));
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::Success);
+    EXPECT_EQ(sink->lengths, std::vector<std::uint64_t>{50000});
+    EXPECT_EQ(sink->body, body);
+    EXPECT_LE(sink->largestChunk, 4096u);
+    EXPECT_EQ(sink->completes, 1);
+    EXPECT_EQ(sink->disposals, 0);
+    EXPECT_THROW(req->data(), engine::NotImplementedError);
+    req->dispose();
+    req->dispose();
+    EXPECT_EQ(sink->disposals, 1);
+}
+
+TEST_F(HttpClientTest, RangeRequestSeesPartialContent) {
+    const std::string body = bigBody(1000);
+    server.serve("/r", body);
+    server.serve("/ignore", body, "application/octet-stream", TestHttpsServer::RangeMode::Ignore);
+
+    auto req = HttpRequest::get(server.url("/r"));
+    req->setHeader("Range", "bytes=600-");
+    auto owned = std::make_unique<RecordingSink>(100);
+    RecordingSink* sink = owned.get();
+    req->setSink(std::move(owned));
+    run(*req);
+    EXPECT_EQ(req->responseCode(), 206);
+    EXPECT_EQ(req->responseHeader("Content-Range"), "bytes 600-999/1000");
+    EXPECT_EQ(sink->lengths, std::vector<std::uint64_t>{400});
+    EXPECT_EQ(sink->body, body.substr(600));
+    EXPECT_EQ(server.requests("/r").at(0).header("Range"), "bytes=600-");
+
+    auto ignored = HttpRequest::get(server.url("/ignore"));
+    ignored->setHeader("Range", "bytes=600-");
+    run(*ignored);
+    EXPECT_EQ(ignored->responseCode(), 200);
+    EXPECT_EQ(ignored->data().size(), 1000u);
+
+    auto beyond = HttpRequest::get(server.url("/r"));
+    beyond->setHeader("Range", "bytes=1000-");
+    run(*beyond);
+    EXPECT_EQ(beyond->result(), HttpResult::ProtocolError);
+    EXPECT_EQ(beyond->responseCode(), 416);
+    EXPECT_EQ(beyond->responseHeader("Content-Range"), "bytes */1000");
+}
+
+TEST_F(HttpClientTest, SinkRefusingDataStopsTheTransfer) {
+    server.serve("/big", bigBody(200000));
+    auto req = HttpRequest::get(server.url("/big"));
+    auto owned = std::make_unique<RecordingSink>(1000, 3000);
+    RecordingSink* sink = owned.get();
+    req->setSink(std::move(owned));
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::DataProcessingError);
+    EXPECT_EQ(sink->body.size(), 3000u);
+    EXPECT_EQ(sink->completes, 0);
+}
+
+TEST_F(HttpClientTest, AbortEndsAsConnectionErrorAndDeliversNothingMore) {
+    server.stallAfter("/slow", bigBody(1000), 100);
+    auto req = HttpRequest::get(server.url("/slow"));
+    auto owned = std::make_unique<RecordingSink>(64);
+    RecordingSink* sink = owned.get();
+    req->setSink(std::move(owned));
+    req->send();
+    ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] { return sink->body.size() == 100; }));
+    EXPECT_NEAR(req->downloadProgress(), 0.1f, 1e-6);
+    req->abort();
+    EXPECT_TRUE(req->done());
+    EXPECT_EQ(req->result(), HttpResult::ConnectionError);
+    EXPECT_EQ(req->error(), "Request aborted");
+    EXPECT_EQ(client().activeRequests(), 0u);
+    player.frames(3);
+    EXPECT_EQ(sink->body.size(), 100u);
+    EXPECT_EQ(sink->completes, 0);
+}
+
+TEST_F(HttpClientTest, DestroyingARunningRequestOrThePlayerIsClean) {
+    server.stall("/stall");
+    {
+        auto req = HttpRequest::get(server.url("/stall"));
+        req->send();
+        player.frames(2);
+        EXPECT_EQ(client().activeRequests(), 1u);
+    }
+    EXPECT_EQ(client().activeRequests(), 0u);
+
+    // A request that outlives its player ends as a connection error.
+    auto survivor = HttpRequest::get(server.url("/stall"));
+    {
+        quilltest::TestPlayer other;
+        quilltest::trustTestServer(server);
+        survivor->send();
+        other.frames(2);
+    }
+    EXPECT_TRUE(survivor->done());
+    EXPECT_EQ(survivor->result(), HttpResult::ConnectionError);
+}
+
+TEST_F(HttpClientTest, FileSinkWritesTheBodyAndKeepsNoneInMemory) {
+    const std::string body = bigBody(40000);
+    server.serve("/f", body);
+    const auto path = player.root().path() / "out.bin";
+    auto req = HttpRequest::get(server.url("/f"));
+    req->setSink(std::make_unique<engine::FileSink>(path));
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::Success);
+    EXPECT_EQ(readFile(path), body);
+    EXPECT_THROW(req->data(), engine::NotImplementedError);
+    EXPECT_THROW(req->text(), engine::NotImplementedError);
+
+    server.serve("/empty", "");
+    const auto empty = player.root().path() / "empty.bin";
+    auto none = HttpRequest::get(server.url("/empty"));
+    none->setSink(std::make_unique<engine::FileSink>(empty));
+    run(*none);
+    EXPECT_EQ(none->result(), HttpResult::Success);
+    EXPECT_TRUE(std::filesystem::exists(empty));
+
+    auto bad = HttpRequest::get(server.url("/f"));
+    bad->setSink(std::make_unique<engine::FileSink>(player.root().path() / "no/such/dir/x"));
+    run(*bad);
+    EXPECT_EQ(bad->result(), HttpResult::DataProcessingError);
+    EXPECT_NE(bad->error().find("cannot write"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
+    struct Case {
+        std::string body;
+        std::string contentType;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"caf\xE9", "text/plain; charset=ISO-8859-1", "caf\xC3\xA9"},
+        {"caf\xE9", "text/plain; Charset=\"latin1\"", "caf\xC3\xA9"},
+        {"\xEF\xBB\xBFhi", "text/plain", "\xEF\xBB\xBFhi"},
+        {"a\xFF"
+         "b",
+         "text/plain; charset=utf-8",
+         "a\xEF\xBF\xBD"
+         "b"},
+        {"\x80", "text/plain; charset=windows-1252", "\xE2\x82\xAC"},
+        {"", "text/plain", ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].contentType);
+        const std::string path = "/c" + std::to_string(i);
+        server.serve(path, cases[i].body, cases[i].contentType);
+        auto req = HttpRequest::get(server.url(path));
+        run(*req);
+        EXPECT_EQ(req->text(), cases[i].text);
+    }
+}
+
+TEST(CharsetDecoderTest, Utf8ReplacesEachMalformedSequence) {
+    auto utf8 = [](std::string s) {
+        return engine::CharsetDecoder::utf8(
+            std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    EXPECT_EQ(utf8("\xEF\xBB\xBF"
+                   "a"),
+              "\xEF\xBB\xBF"
+              "a");
+    EXPECT_EQ(utf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8("\xC0\xAF"), r + r);          // overlong
+    EXPECT_EQ(utf8("\xED\xA0\x80"), r + r + r);  // surrogate
+    EXPECT_EQ(utf8("\xE2\x82"
+                   "x"),
+              r + "x");                                  // cut short
+    EXPECT_EQ(utf8("\xF4\x90\x80\x80"), r + r + r + r);  // above U+10FFFF
+    EXPECT_EQ(utf8("\x80\xBF"), r + r);
+    EXPECT_EQ(engine::CharsetDecoder::charsetOf("text/html;charset=UTF-8"), "utf-8");
+    EXPECT_EQ(engine::CharsetDecoder::charsetOf("text/html"), "");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Player.h"
+
+namespace quilltest {
+
+// An HTTPS server on 127.0.0.1 for tests, on a port the system picks, with a certificate made
+// for the run (names 127.0.0.1 and localhost) by a CA of its own, whose PEM file `caFile()`
+// gives. Routes are set by path and may change while it runs; it serves on its own thread.
+class TestHttpsServer {
+  public:
+    enum class RangeMode { Honour, Ignore };
+
+    struct SeenRequest {
+        std::string method;
+        std::string path;
+        std::string query;  // without the '?'
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+        std::optional<std::string> header(const std::string& name) const;
+    };
+
+    TestHttpsServer();
+    ~TestHttpsServer();
+    TestHttpsServer(const TestHttpsServer&) = delete;
+    TestHttpsServer& operator=(const TestHttpsServer&) = delete;
+
+    // Answers 200 with the bytes; a Range request gets 206 and Content-Range (416 past the end)
+    // unless the range is ignored.
+    void serve(const std::string& path, std::string body,
+               const std::string& contentType = "application/octet-stream",
+               RangeMode range = RangeMode::Honour);
+    void serve(const std::string& path, const std::vector<std::uint8_t>& body,
+               const std::string& contentType = "application/octet-stream",
+               RangeMode range = RangeMode::Honour);
+    // Sends the bytes with chunked transfer coding, in chunks of `chunkSize`.
+    void serveChunked(const std::string& path, std::string body, std::size_t chunkSize,
+                      const std::string& contentType = "application/octet-stream");
+    // Answers an error status with an optional body.
+    void fail(const std::string& path, int status, std::string body = {});
+    // Announces the whole length, sends the first `n` bytes, then closes the connection.
+    void cutAfter(const std::string& path, std::string body, std::size_t n);
+    // Never answers (until the server stops).
+    void stall(const std::string& path);
+    // Announces the whole length, sends the first `n` bytes, then goes silent.
+    void stallAfter(const std::string& path, std::string body, std::size_t n);
+
+    // "https://127.0.0.1:<port><path>"; `host` may be "localhost".
+    std::string url(const std::string& path, const std::string& host = "127.0.0.1") const;
+    // A URL on 127.0.0.1 at a port where nothing listens.
+    static std::string refusedUrl(const std::string& path = "/");
+    int port() const;
+    const std::string& caFile() const;
+
+    // Every request seen so far, in order; optionally only those to one path.
+    std::vector<SeenRequest> requests() const;
+    std::vector<SeenRequest> requests(const std::string& path) const;
+    void clearRequests();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Trusts the server's CA in the current player's HTTP client.
+void trustTestServer(const TestHttpsServer& server);
+
+// Steps frames, letting the network make progress between them, until `done` holds or
+// `maxFrames` frames ran; true when `done` held.
+bool stepUntilNet(engine::Player& player, const std::function<bool()>& done, int maxFrames = 3000);
+
+}  // namespace quilltest
