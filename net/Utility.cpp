@@ -26,8 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Large reads keep the digest and the inflater busy rather than the syscall path.
+// Large reads keep the inflater and the archive writer busy rather than the syscall path.
 constexpr std::size_t kIoChunk = 1 << 20;
+// The digest reads in blocks that stay in the core's cache between the copy and the hash.
+constexpr std::size_t kHashChunk = 64 << 10;
 // Entries up to this size are inflated whole by libdeflate; larger ones are streamed.
 constexpr std::uint64_t kWholeEntryLimit = 256ull << 20;
 // No deflate stream expands its input by more than this factor.
@@ -748,13 +750,13 @@ std::string Utility::GetFileHash(const std::string& filePath) {
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1) {
         throw engine::Error("MD5 digest is not available");
     }
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kIoChunk]);
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kHashChunk]);
     for (;;) {
-        std::size_t got = readSome(fd.get(), buffer.get(), kIoChunk, filePath);
+        std::size_t got = readSome(fd.get(), buffer.get(), kHashChunk, filePath);
         if (got > 0 && EVP_DigestUpdate(ctx.get(), buffer.get(), got) != 1) {
             throw engine::Error("MD5 digest failed");
         }
-        if (got < kIoChunk) {
+        if (got < kHashChunk) {
             break;
         }
     }

@@ -109,9 +109,12 @@ void makeArchive(const fs::path& path,
             ASSERT_GE(zip_dir_add(za, name.c_str(), ZIP_FL_ENC_RAW), 0) << name;
             continue;
         }
-        void* copy = malloc(content.size() + 1);
-        memcpy(copy, content.data(), content.size());
-        zip_source_t* src = zip_source_buffer(za, copy, content.size(), 1);
+        // libzip owns the copy; an empty buffer it would not free, so none is given.
+        void* copy = content.empty() ? nullptr : malloc(content.size());
+        if (copy != nullptr) {
+            memcpy(copy, content.data(), content.size());
+        }
+        zip_source_t* src = zip_source_buffer(za, copy, content.size(), copy != nullptr);
         ASSERT_GE(zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW), 0) << name;
     }
     ASSERT_EQ(zip_close(za), 0);
