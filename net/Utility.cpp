@@ -1,5 +1,6 @@
 #include "net/Utility.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <openssl/evp.h>
@@ -418,7 +419,8 @@ void extractArchive(const std::string& zipFilePath, const std::string& destPath)
             (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
             (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) &&
             (!(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE) &&
-            st.size <= kWholeEntryLimit && st.comp_size <= kWholeEntryLimit;
+            st.size <= kWholeEntryLimit && st.comp_size <= kWholeEntryLimit &&
+            st.size <= st.comp_size * kMaxDeflateRatio;
         if (whole) {
             extractWhole(za.get(), static_cast<zip_uint64_t>(i), st, name, d.get(), packed, plain,
                          out.fd());
@@ -432,6 +434,12 @@ void extractArchive(const std::string& zipFilePath, const std::string& destPath)
 // ---- ZIP writing ----
 
 constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
+
+// A failure writing the archive itself, as opposed to reading one of the files put into it.
+class ArchiveWriteError : public engine::IoError {
+  public:
+    using engine::IoError::IoError;
+};
 
 class ByteSink {
   public:
@@ -496,7 +504,8 @@ class FlatZipWriter {
 
     // Adds one file. A failure reading it leaves the archive as it was before the call.
     void add(const std::string& file) {
-        Fd src(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        // Non-blocking, so a FIFO in the list fails below instead of waiting for a writer.
+        Fd src(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (src.get() < 0) {
             throwIo("cannot open file", file, errno);
         }
@@ -561,14 +570,12 @@ class FlatZipWriter {
         sizes.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(e.packedSize));
         sizes.u32(zip64 ? kMax32 : static_cast<std::uint32_t>(e.size));
         flush();
-        pwriteAll(fd_, sizes.bytes.data(), sizes.bytes.size(), static_cast<off_t>(e.offset + 14),
-                  path_);
+        patch(sizes.bytes, e.offset + 14);
         if (zip64) {
             ByteSink ext;
             ext.u64(e.size);
             ext.u64(e.packedSize);
-            pwriteAll(fd_, ext.bytes.data(), ext.bytes.size(),
-                      static_cast<off_t>(e.offset + 30 + e.name.size() + 4), path_);
+            patch(ext.bytes, e.offset + 30 + e.name.size() + 4);
         }
         entries_.push_back(std::move(e));
     }
@@ -710,8 +717,20 @@ class FlatZipWriter {
     }
 
     void flush() {
-        writeAll(fd_, buffer_.data(), buffer_.size(), path_);
+        try {
+            writeAll(fd_, buffer_.data(), buffer_.size(), path_);
+        } catch (const engine::IoError& e) {
+            throw ArchiveWriteError(e.what());
+        }
         buffer_.clear();
+    }
+
+    void patch(const std::vector<std::uint8_t>& bytes, std::uint64_t at) {
+        try {
+            pwriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at), path_);
+        } catch (const engine::IoError& e) {
+            throw ArchiveWriteError(e.what());
+        }
     }
 
     // Drops a half-added entry so the archive stays as it was.
@@ -720,7 +739,7 @@ class FlatZipWriter {
         pos_ = to;
         if (::ftruncate(fd_, static_cast<off_t>(to)) != 0 ||
             ::lseek(fd_, static_cast<off_t>(to), SEEK_SET) < 0) {
-            throwIo("cannot write file", path_, errno);
+            throw ArchiveWriteError("cannot write file '" + path_ + "': " + std::strerror(errno));
         }
     }
 
@@ -738,7 +757,7 @@ std::string Utility::GetFileHash(const std::string& filePath) {
         return "";
     }
     // Read-only: a digest must not need write access to the file.
-    Fd fd(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             return "";
@@ -779,7 +798,7 @@ std::optional<std::vector<std::uint8_t>> Utility::UnZipFile(const std::string& z
     if (!isRegularFile(zipFilePath)) {
         return std::nullopt;
     }
-    Fd fd(::open(zipFilePath.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd fd(::open(zipFilePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
         if (errno == ENOENT) {
             return std::nullopt;
@@ -844,6 +863,8 @@ void Utility::ZipFilesToZipFile(const std::string& zipFilePath,
     for (const std::string& file : files) {
         try {
             writer.add(file);
+        } catch (const ArchiveWriteError&) {
+            throw;  // the archive itself is broken: nothing is kept
         } catch (const engine::ArgumentError&) {
             failure = std::current_exception();
             break;

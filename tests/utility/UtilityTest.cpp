@@ -100,7 +100,8 @@ Bytes zlibGunzip(const Bytes& gz) {
 
 // Builds an archive with libzip; entries are (name, content), a name ending in '/' is a folder.
 void makeArchive(const fs::path& path,
-                 const std::vector<std::pair<std::string, std::string>>& entries) {
+                 const std::vector<std::pair<std::string, std::string>>& entries,
+                 bool stored = false) {
     int err = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
     ASSERT_NE(za, nullptr);
@@ -115,7 +116,11 @@ void makeArchive(const fs::path& path,
             memcpy(copy, content.data(), content.size());
         }
         zip_source_t* src = zip_source_buffer(za, copy, content.size(), copy != nullptr);
-        ASSERT_GE(zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW), 0) << name;
+        zip_int64_t index = zip_file_add(za, name.c_str(), src, ZIP_FL_ENC_RAW);
+        ASSERT_GE(index, 0) << name;
+        if (stored) {
+            zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
     }
     ASSERT_EQ(zip_close(za), 0);
 }
@@ -390,6 +395,26 @@ TEST(UtilityUnzip, DamagedArchiveFailsWithTheErrorLine) {
     }
 }
 
+// Stored (uncompressed) entries take the streamed path, where libzip checks the CRC.
+TEST(UtilityUnzip, StoredEntriesAreExtractedAndChecked) {
+    quilltest::TempDir dir;
+    fs::path zip = dir.path() / "s.zip";
+    std::string content = "stored content, kept as it is";
+    makeArchive(zip, {{"s/t.txt", content}}, true);
+    ASSERT_TRUE(Utility::UnZipFileToFiles(zip.string(), (dir.path() / "ok").string()));
+    EXPECT_EQ(readFile(dir.path() / "ok" / "s" / "t.txt"), content);
+
+    std::string bytes = readFile(zip);
+    std::size_t at = bytes.find(content);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 1;
+    writeFile(zip, bytes);
+    quilltest::LogCapture log;
+    EXPECT_FALSE(Utility::UnZipFileToFiles(zip.string(), (dir.path() / "bad").string()));
+    EXPECT_TRUE(log.contains("unzip fail: " + zip.string()));
+    EXPECT_FALSE(fs::exists(dir.path() / "bad" / "s" / "t.txt"));
+}
+
 // ---- ZIP writing ----
 
 TEST(UtilityZip, FlatDeflatedEntriesWithLastWriteTimes) {
@@ -467,4 +492,16 @@ TEST(UtilityZip, MissingFileThrowsAndKeepsTheEntriesBefore) {
 
 TEST(UtilityZip, BareFileNameHasNoFolderAndFails) {
     EXPECT_THROW(Utility::ZipFilesToZipFile("bare.zip", {}), engine::ArgumentError);
+}
+
+// A FIFO where a file is expected must neither hang nor be taken for a file.
+TEST(UtilityZip, FifoIsRefusedWithoutWaiting) {
+    quilltest::TempDir dir;
+    fs::path fifo = dir.path() / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(Utility::GetFileHash(fifo.string()), "");
+    EXPECT_FALSE(Utility::UnZipFile(fifo.string()).has_value());
+    EXPECT_THROW(Utility::ZipFilesToZipFile((dir.path() / "z.zip").string(), {fifo.string()}),
+                 engine::IoError);
+    EXPECT_TRUE(readArchive(dir.path() / "z.zip").empty());
 }
