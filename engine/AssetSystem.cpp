@@ -57,7 +57,8 @@ SceneLoadHandle AssetSystem::loadSceneAsync(std::string address, SceneLoadMode, 
     load->priority = priority;
     load->order = nextOrder_++;
     queued_.push_back(load);
-    return SceneLoadHandle(load);
+    last_ = SceneLoadHandle(load);
+    return last_;
 }
 
 void AssetSystem::frameBegin() {

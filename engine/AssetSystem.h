@@ -20,7 +20,7 @@ enum class SceneLoadMode { Single };
 // modules register theirs): an address and a function that builds the scene's objects. A
 // requested load runs at the start of the next frame, never inside the caller's hook or task.
 class AssetSystem : public PlayerService {
-  public:
+public:
     // The extension of the engine's scene files, which scene addresses end with.
     static constexpr std::string_view sceneFileExtension = ".scene";
     // Where the extracted asset catalog lives, after the persistent data folder.
@@ -45,15 +45,19 @@ class AssetSystem : public PlayerService {
     SceneLoadHandle loadSceneAsync(std::string address, SceneLoadMode mode = SceneLoadMode::Single,
                                    bool activateOnLoad = true, int priority = 100);
 
+    // The most recent request, also when its requester dropped the handle; empty before any.
+    const SceneLoadHandle& lastSceneRequest() const { return last_; }
+
     void frameBegin() override;
 
-  private:
+private:
     using State = SceneLoadHandle::State;
     void run(State& load);
 
     std::map<std::string, SceneBuilder, std::less<>> providers_;
     std::vector<std::shared_ptr<State>> queued_;
     std::uint64_t nextOrder_ = 0;
+    SceneLoadHandle last_;
 };
 
 }  // namespace engine

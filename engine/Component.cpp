@@ -85,6 +85,14 @@ void Component::stopAllTasks() {
     Player::current().stopTasksOf(*this);
 }
 
+bool Component::taskRunning(TaskId id) const {
+    return Player::current().taskRunning(*this, id);
+}
+
+bool Component::hasRunningTasks() const {
+    return Player::current().taskRunning(*this, 0);
+}
+
 void destroy(Component& component) {
     component.destroyNow();
 }

@@ -21,7 +21,7 @@ using TaskId = std::uint64_t;
 // GUI pass; disable and destroy at the end, quit when the app quits. A hook that throws is logged
 // and runs again next frame.
 class Component : public Object {
-  public:
+public:
     ~Component() override;
 
     SceneObject& sceneObject() const { return *owner_; }
@@ -38,13 +38,14 @@ class Component : public Object {
     void stopAllTasks();
     // True while the task has neither ended nor been stopped.
     bool taskRunning(TaskId id) const;
+    bool hasRunningTasks() const;
 
     // Calls `method` after `seconds` of scaled game time, under a name that can be cancelled.
     void invokeLater(const std::string& name, float seconds, std::function<void()> method);
     void cancelInvoke(const std::string& name);
     bool isInvoking(const std::string& name) const;
 
-  protected:
+protected:
     Component() = default;
 
     virtual void awake() {}
@@ -57,7 +58,7 @@ class Component : public Object {
     virtual void onDestroy() {}
     virtual void onQuit() {}
 
-  private:
+private:
     friend class SceneObject;
     friend class SceneRuntime;
     friend class Player;

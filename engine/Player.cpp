@@ -215,9 +215,11 @@ void Player::stopTask(Component& owner, TaskId id) {
 }
 
 bool Player::taskRunning(const Component& owner, TaskId id) const {
+    // Id 0 asks for any task of the owner.
     for (const auto& t : tasks_) {
-        if (t->id == id && t->owner.address() == &owner) {
-            return !t->cancelled && t->wait.kind != TaskWait::Kind::Done;
+        if ((id == 0 || t->id == id) && t->owner.address() == &owner && !t->cancelled &&
+            t->wait.kind != TaskWait::Kind::Done) {
+            return true;
         }
     }
     return false;

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/AtomicEvent.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Task.h"
+#include "launcher/HotFileInfo.h"
+#include "launcher/OrderedByteMap.h"
+
+// The launcher component of the first scene: reads the switches, brings the catalog and the code
+// modules up to date, loads the modules, calls their entries and requests the start scene.
+class Loading : public engine::Component {
+public:
+    // Progress: 0 at start, 1 before the catalog update, 2 before the code update, 3 after each
+    // fetched code module ("{n}/{count}"), 4 before the start scene is requested.
+    static inline engine::AtomicEvent<void(int, const std::string&)> LoadingInvoke;
+
+    // The start scene's asset address.
+    static std::string startSceneAddress();
+
+    OrderedByteMap dlls;
+    OrderedByteMap aots;
+    bool isDebug = false;
+    bool isStarting = false;
+    std::string userAID;
+
+    // Starts the start-up task once; later calls do nothing.
+    void StartGame();
+
+protected:
+    void start() override;
+
+private:
+    using TextCallback = std::function<void(const std::optional<std::string>&)>;
+
+    engine::Task startGame();
+    engine::Task startLoading();
+    engine::Task updateCatalog();
+    // Sets *complete when every listed file is current, verified and read.
+    engine::Task updateDlls(bool* complete);
+    engine::Task updateEntry(const HotFileInfo& entry, const char* folder, bool zip, bool isCode,
+                             OrderedByteMap& into, bool* ok);
+    void startLoadScene();
+
+    // Fetch and wait, with the cache-busting query. A fetch whose one-shot task ended without
+    // calling back counts as failed, so no wait outlives its request.
+    engine::Task GetWebText(std::string path, TextCallback cb);
+    engine::Task GetWebFile(std::string path, std::string savePath);
+    engine::Task GetWebTextFile(std::string path, std::string savePath);
+    engine::Task awaitFetch(std::function<void(std::function<void()> done)> start,
+                            bool* calledBack);
+    engine::Ref<engine::Component> self();
+
+    void onDebugUsers(const std::optional<std::string>& text);
+    void onDebugVersion(const std::optional<std::string>& text);
+    void onUpdateConfig(const std::optional<std::string>& text);
+
+    static void raise(int code, const std::string& text);
+
+    int dllIndex_ = 1;
+    int dllCount_ = 0;
+};

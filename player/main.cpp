@@ -1,0 +1,111 @@
+// The headless player: boots the engine, opens the launcher's scene and runs frames until the
+// start scene is active, the start-up stops, or the frame limit is reached.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/AssetSystem.h"
+#include "engine/HostSdkStandIn.h"
+#include "engine/HttpClient.h"
+#include "engine/Log.h"
+#include "engine/Player.h"
+#include "engine/SceneObject.h"
+#include "launcher/Loading.h"
+#include "player/PlayerOptions.h"
+
+namespace {
+
+enum Outcome { kStarted = 0, kStopped = 1, kFrameLimit = 2, kUsage = 64 };
+
+// The launcher's scene: the Loading component on an object of its own.
+engine::Ref<Loading> openLauncherScene(engine::Player& player) {
+    engine::Ref<Loading> loading;
+    player.scenes().loadScene("Launcher", [&] {
+        loading = player.scenes().createObject("Loading")->addComponent<Loading>();
+    });
+    return loading;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PlayerOptions options;
+    if (auto error = PlayerOptions::parse(argc, argv, options)) {
+        std::fprintf(stderr, "quill-player: %s\n%s", error->c_str(), PlayerOptions::usage());
+        return kUsage;
+    }
+    // The launcher and the HTTP client read these settings once, on first use.
+    if (!options.resourceHost.empty()) {
+        setenv("QUILL_RESOURCE_HOST", options.resourceHost.c_str(), 1);
+    }
+    if (!options.caFile.empty()) {
+        setenv("QUILL_CA_FILE", options.caFile.c_str(), 1);
+    }
+    auto& sdk = engine::HostSdkStandIn::settings();
+    if (!options.channel.empty()) {
+        sdk.channel = options.channel;
+    }
+    if (!options.androidId.empty()) {
+        sdk.androidId = options.androidId;
+    }
+    if (!options.versionName.empty()) {
+        sdk.versionName = options.versionName;
+    }
+
+    engine::Folders folders = engine::Folders::defaults();
+    if (!options.dataDir.empty()) {
+        folders.persistentData = options.dataDir;
+    }
+    if (!options.cacheDir.empty()) {
+        folders.temporaryCache = options.cacheDir;
+    }
+
+    int outcome = kFrameLimit;
+    std::string why;
+    {
+        engine::Player player(folders);
+        auto& http = player.service<engine::HttpClient>();
+        auto& assets = engine::AssetSystem::current();
+        const std::string startScene = Loading::startSceneAddress();
+        engine::Ref<Loading> loading = openLauncherScene(player);
+
+        auto last = std::chrono::steady_clock::now();
+        bool started = false;
+        for (long long frame = 0; !options.maxFrames || frame < *options.maxFrames; ++frame) {
+            const auto now = std::chrono::steady_clock::now();
+            const float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            player.step(dt);
+
+            const engine::SceneLoadHandle& request = assets.lastSceneRequest();
+            const bool requested = request.valid() && request.address() == startScene;
+            if (requested && request.status() == engine::AsyncStatus::Failed) {
+                outcome = kStopped;
+                why = "the start scene could not be loaded: " + request.error();
+                break;
+            }
+            if (requested && request.status() == engine::AsyncStatus::Succeeded) {
+                started = true;
+                outcome = kStarted;
+                if (options.untilStarted) {
+                    break;
+                }
+            }
+            if (!requested && loading && !loading->hasRunningTasks()) {
+                outcome = kStopped;
+                why = "the start-up stopped before the start scene was requested; see the log";
+                break;
+            }
+            // Sleeps only while nothing arrives, so an idle frame does not spin.
+            http.waitForActivity(started ? 16 : 2);
+        }
+        player.quit();
+    }
+    if (!why.empty()) {
+        std::fprintf(stderr, "quill-player: %s\n", why.c_str());
+    } else if (outcome == kFrameLimit) {
+        std::fprintf(stderr, "quill-player: the frame limit came before the start scene\n");
+    }
+    return outcome;
+}

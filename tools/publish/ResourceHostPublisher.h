@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Lays out a resource host in a folder, as the launcher reads it: the switches under the root,
+// and under a resource base the code manifest, the stored modules and metadata images, and the
+// catalog archive with its digest. The folder is the host's document root.
+class ResourceHostPublisher {
+public:
+    struct File {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    explicit ResourceHostPublisher(std::filesystem::path documentRoot);
+
+    // The folder behind the resource root URL (".../Quillmoor/Android").
+    std::filesystem::path rootFolder() const;
+    // The folder behind a resource base given relative to the root ("1.0/4" is the default).
+    std::filesystem::path baseFolder(const std::string& base = "1.0/4") const;
+
+    void writeDebugUsers(const std::string& text) const;
+    void writeDebugVersions(const std::string& text) const;
+    void writeUpdateConfig(const std::string& channel, const std::string& json) const;
+
+    // Stores the modules and images (gzip-compressed when `zip`) and writes "hot_files.json" with
+    // the MD5 of each stored file, in the given order.
+    void publishModules(const std::vector<File>& dlls, const std::vector<File>& aots,
+                        bool zip = true, const std::string& base = "1.0/4") const;
+    // Packs the files of `catalogFolder` into "catalog.zip" and writes its digest.
+    void publishCatalog(const std::filesystem::path& catalogFolder,
+                        const std::string& base = "1.0/4") const;
+
+    static File readFile(const std::filesystem::path& path);
+
+private:
+    static void writeText(const std::filesystem::path& path, const std::string& text);
+    std::filesystem::path documentRoot_;
+};
