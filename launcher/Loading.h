@@ -18,6 +18,7 @@ public:
     // Progress: 0 at start, 1 before the catalog update, 2 before the code update, 3 after each
     // fetched code module ("{n}/{count}"), 4 before the start scene is requested.
     static inline engine::AtomicEvent<void(int, const std::string&)> LoadingInvoke;
+    using ProgressHandler = engine::Delegate<void(int, const std::string&)>;
 
     // The start scene's asset address.
     static std::string startSceneAddress();

@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
         auto& http = player.service<engine::HttpClient>();
         auto& assets = engine::AssetSystem::current();
         const std::string startScene = Loading::startSceneAddress();
+        // The headless stand-in for the loading screen: every progress code goes to the log.
+        const Loading::ProgressHandler showProgress([](int code, const std::string& text) {
+            engine::Log::info("progress " + std::to_string(code) + " " + text);
+        });
+        Loading::LoadingInvoke.add(showProgress);
         engine::Ref<Loading> loading = openLauncherScene(player);
 
         auto last = std::chrono::steady_clock::now();

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestEnv.h"
+#include "tools/publish/ResourceHostPublisher.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Shell-quotes a path or value of our own making.
+std::string shellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+struct PlayerRun {
+    int status = -1;
+    std::string log;
+    std::vector<std::string> progress;  // "code text" per progress line
+    bool has(const std::string& line) const { return log.find(line) != std::string::npos; }
+};
+
+// A published host (two modules, one metadata image, a catalog) served by nginx over TLS.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const fs::path cat = dir.path() / "catalog";
+        fs::create_directories(cat);
+        std::ofstream(cat / "catalog.json") << "{\"entries\":[]}";
+        const fs::path image = dir.path() / "Kv.dll.bytes";
+        const std::string tool = std::string(QUILL_AOT_IMAGE_TOOL) + " --module Kv --output " +
+                                 shellQuote(image.string());
+        ASSERT_EQ(std::system(tool.c_str()), 0);
+
+        ResourceHostPublisher host(dir.path() / "www");
+        host.writeDebugUsers("");
+        host.writeDebugVersions("");
+        host.writeUpdateConfig("desktop", "{\"config_chanel\":true}");
+        host.publishModules({ResourceHostPublisher::readFile(QUILL_SAMPLE_GAME),
+                             ResourceHostPublisher::readFile(QUILL_SAMPLE_PLAIN)},
+                            {ResourceHostPublisher::readFile(image)});
+        host.publishCatalog(cat);
+        codes = host.baseFolder() / "HotUpdate" / "Codes";
+
+        const std::string serve = std::string(QUILL_SERVE_HOST) + " " +
+                                  shellQuote((dir.path() / "www").string()) + " " +
+                                  shellQuote((dir.path() / "nginx").string());
+        FILE* out = popen(serve.c_str(), "r");
+        ASSERT_NE(out, nullptr);
+        char line[4096] = {};
+        const bool got = std::fgets(line, sizeof line, out) != nullptr;
+        ASSERT_EQ(pclose(out), 0);
+        ASSERT_TRUE(got);
+        std::istringstream words(line);
+        words >> port >> caFile;
+        ASSERT_FALSE(caFile.empty());
+    }
+
+    void TearDown() override {
+        const std::string stop = std::string(QUILL_SERVE_HOST) + " --stop " +
+                                 shellQuote((dir.path() / "nginx").string());
+        std::system(stop.c_str());
+    }
+
+    PlayerRun play(const std::string& data = "data") {
+        const fs::path logFile = dir.path() / "player.log";
+        const std::string cmd = "env -u QUILL_LOG_QUIET " + std::string(QUILL_PLAYER) +
+                                " --until-started --max-frames 3000" + " --data-dir " +
+                                shellQuote((dir.path() / data).string()) + " --cache-dir " +
+                                shellQuote((dir.path() / "cache").string()) +
+                                " --resource-host 127.0.0.1:" + port + " --ca-file " +
+                                shellQuote(caFile) + " --channel desktop --android-id device-1" +
+                                " > " + shellQuote(logFile.string()) + " 2>&1";
+        PlayerRun run;
+        const int raw = std::system(cmd.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.log = readText(logFile);
+        std::istringstream lines(run.log);
+        for (std::string l; std::getline(lines, l);) {
+            const std::string mark = "[info] progress ";
+            if (l.rfind(mark, 0) == 0) {
+                run.progress.push_back(l.substr(mark.size()));
+            }
+        }
+        return run;
+    }
+
+    quilltest::TempDir dir;
+    fs::path codes;
+    std::string port;
+    std::string caFile;
+};
+
+TEST_F(EndToEnd, FirstRunFetchesAndStartsSecondFetchesOnlyDigests) {
+    PlayerRun first = play();
+    ASSERT_EQ(first.status, 0) << first.log;
+    EXPECT_EQ(first.progress, (std::vector<std::string>{"0 ", "1 ", "2 ", "3 1/2", "3 2/2", "4 "}));
+    EXPECT_TRUE(first.has("[error] Quillmoor.SampleGame init"));
+    EXPECT_TRUE(first.has("Quillmoor.SampleGame start scene started"));
+    EXPECT_TRUE(fs::exists(dir.path() / "data" / "aa" / "catalog.json"));
+
+    PlayerRun second = play();
+    ASSERT_EQ(second.status, 0) << second.log;
+    EXPECT_EQ(second.progress, (std::vector<std::string>{"0 ", "1 ", "2 ", "4 "}));
+    EXPECT_TRUE(second.has("============= Need NOT Update Quillmoor.SampleGame.so"));
+    EXPECT_FALSE(second.has("/catalog.zip"));
+    EXPECT_TRUE(second.has("[error] Quillmoor.SampleGame init"));
+}
+
+TEST_F(EndToEnd, AModuleAlteredOnTheHostStopsBeforeCodeFour) {
+    std::ofstream(codes / "Quillmoor.SamplePlain.so", std::ios::binary | std::ios::trunc)
+        << "tampered";
+    PlayerRun run = play();
+    EXPECT_EQ(run.status, 1) << run.log;
+    ASSERT_FALSE(run.progress.empty());
+    EXPECT_NE(run.progress.back().substr(0, 1), "4");
+    EXPECT_FALSE(run.has("Quillmoor.SampleGame init"));
+    EXPECT_TRUE(run.has("quill-player: the start-up stopped"));
+}
+
+TEST_F(EndToEnd, AModuleTheLoaderRefusesRunsNoEntry) {
+    // A stored module whose digest matches but which is no code module.
+    ResourceHostPublisher host(dir.path() / "www");
+    host.publishModules(
+        {ResourceHostPublisher::readFile(QUILL_SAMPLE_GAME),
+         ResourceHostPublisher::File{"Broken.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'}}},
+        {});
+    PlayerRun run = play();
+    EXPECT_EQ(run.status, 1) << run.log;
+    EXPECT_TRUE(run.has("Assembly.Load Broken.so 7"));
+    EXPECT_FALSE(run.has("Manual Init "));
+    EXPECT_FALSE(run.has("Quillmoor.SampleGame init"));
+    EXPECT_NE(run.progress.back().substr(0, 1), "4");
+}
+
+}  // namespace
