@@ -14,6 +14,7 @@
 #include "launcher/GameDllConfig.h"
 #include "launcher/HotAssembly_Load.h"
 #include "launcher/HotUpdateConfig.h"
+#include "launcher/RefDefines.h"
 #include "launcher/TextUtil.h"
 #include "net/Utility.h"
 #include "net/WebExtentions.h"
@@ -55,6 +56,8 @@ std::string withoutHttps(std::string url) {
 }
 
 }  // namespace
+
+std::unique_ptr<RefDefines> Loading::refDef = std::make_unique<RefDefines>();
 
 std::string Loading::startSceneAddress() {
     return "Assets/_Quill/Scenes/StartSceneNew" +

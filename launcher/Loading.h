@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "engine/Task.h"
 #include "launcher/HotFileInfo.h"
 #include "launcher/OrderedByteMap.h"
+
+class RefDefines;
 
 // The launcher component of the first scene: reads the switches, brings the catalog and the code
 // modules up to date, loads the modules, calls their entries and requests the start scene.
@@ -61,6 +64,9 @@ private:
     void onUpdateConfig(const std::optional<std::string>& text);
 
     static void raise(int code, const std::string& text);
+
+    // Made by the static initialisation, attached to no scene object; never read.
+    static std::unique_ptr<RefDefines> refDef;
 
     int dllIndex_ = 1;
     int dllCount_ = 0;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "engine/Component.h"
+#include "engine/TweenEngine.h"
+#include "engine/Vec.h"
+
+// Keeps its object turning without end: each second the local rotation moves on by the same
+// change, towards `speed` from where it stood when first enabled.
+class TurnAround : public engine::Component {
+public:
+    explicit TurnAround(engine::Vec3 speed = {0, 0, -90}) : speed(speed) {}
+
+protected:
+    void onEnable() override;
+
+private:
+    engine::Vec3 speed;
+    // Made once per component, on the first enable; never paused or stopped.
+    std::optional<engine::Tween> tw;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Component.h"
+
+// A numbered ghost that stays hidden at every later scene start once its number, or a higher
+// one, has been recorded in the preference "GhostSHow".
+class EV04_GhostIsShow : public engine::Component {
+public:
+    explicit EV04_GhostIsShow(std::int32_t ghostID = 0) : ghostID(ghostID) {}
+
+    std::int32_t ghostID = 0;
+
+    // Records this ghost's number (replacing any other) and hides it. The store writes it to
+    // disk at its own time.
+    void SaveShowGhost();
+
+protected:
+    void start() override;
+};

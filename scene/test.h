@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/Task.h"
+
+// A developer's request check: GETs the test address and logs what came back.
+class test : public engine::Component {
+public:
+    test() = default;
+
+    // The address asked: the setting QUILL_TEST_REQUEST_URL, else a local default.
+    static std::string testAddress();
+
+    // The developer's menu entry for the check.
+    void TestRequest();
+
+private:
+    engine::Task request(std::string url);
+};
