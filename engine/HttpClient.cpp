@@ -282,12 +282,17 @@ void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
         }
     }
     if (!r.pending_.empty() && sink->failure().empty()) {
-        std::vector<std::uint8_t> chunk;
-        chunk.swap(r.pending_);
+        // Two buffers take turns, keeping their room: no fresh allocation (and page faults) for
+        // every frame's data.
+        std::vector<std::uint8_t> chunk = std::move(r.pending_);
+        r.pending_ = std::move(r.spare_);
+        r.pending_.clear();
         const bool goOn = sink->onData(chunk.data(), chunk.size());
         if (!isActive(&r, serial)) {
             return;
         }
+        chunk.clear();
+        r.spare_ = std::move(chunk);
         if (!goOn) {
             remove(r);
             r.sink_->onFinished();

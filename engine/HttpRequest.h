@@ -101,6 +101,7 @@ class HttpRequest {
     bool finalHeaders_ = false;
     bool headersDelivered_ = false;
     std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> spare_;  // the previous chunk's buffer, for reuse
 
     bool sent_ = false;
     bool done_ = false;
