@@ -221,6 +221,40 @@ TEST_F(DownloadFileTest, AnswersThatAreNotTheRequestedBytesLeaveThePartialFileAl
     }
 }
 
+// Answers the test server does not give, handed to the sink the way the HTTP client does.
+TEST_F(DownloadFileTest, ASinkRefusesRangesThatDoNotContinueThePartialFile) {
+    struct Case {
+        long status;
+        engine::HttpHeaders headers;
+    };
+    const std::vector<Case> cases = {
+        {206, {{"Content-Range", "bytes 0-9/10"}}},  // from the start, not from byte 4
+        {206, {{"Content-Range", "bytes 4-7/10"}}},  // stops short of the end
+        {206, {{"Content-Range", "bytes */10"}}},   {206, {}}, {204, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        const std::string save = pathOf("m.bin");
+        write(save + ".temp", "abcd");
+        Seen seen;
+        {
+            DownloadFile::DownFileHandler h(save);
+            seen.attach(h);
+            engine::HttpSink& sink = h;
+            sink.onResponseStart(c.status, c.headers, 6);
+            EXPECT_FALSE(sink.failure().empty());
+            const std::string bytes = "efghij";
+            EXPECT_FALSE(
+                sink.onData(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            sink.onComplete();
+            sink.onDispose();
+        }
+        EXPECT_EQ(read(save + ".temp"), "abcd");
+        EXPECT_FALSE(fs::exists(save));
+        EXPECT_TRUE(seen.order.empty());
+    }
+}
+
 TEST_F(DownloadFileTest, TwoDownloadsFinishingInOneFrameAreReportedInTwoFrames) {
     server.serve("/a", "alpha");
     server.serve("/b", "beta");
