@@ -84,6 +84,9 @@ void Component::stopTask(TaskId id) {
 void Component::stopAllTasks() {
     Player::current().stopTasksOf(*this);
 }
+bool Component::taskRunning(TaskId id) const {
+    return Player::exists() && Player::current().taskRunning(*this, id);
+}
 
 bool Component::taskRunning(TaskId id) const {
     return Player::current().taskRunning(*this, id);

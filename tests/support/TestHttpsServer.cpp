@@ -225,9 +225,25 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
         case Route::Kind::CutAfter:
         case Route::Kind::StallAfter: {
             const bool stallAtCut = route.kind == Route::Kind::StallAfter;
-            auto body = std::make_shared<std::string>(route.body);
-            const std::size_t cut = std::min(route.n, route.body.size());
+            std::size_t start = 0;
             res.status = 200;
+            const auto rangeHeader = record.header("Range");
+            if (route.range == RangeMode::Honour && rangeHeader) {
+                bool beyond = false;
+                if (auto r = parseRange(*rangeHeader, route.body.size(), beyond)) {
+                    start = r->first;
+                    res.status = 206;
+                    res.set_header("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                                        std::to_string(route.body.size() - 1) +
+                                                        "/" + std::to_string(route.body.size()));
+                } else if (beyond) {
+                    res.status = 416;
+                    res.set_header("Content-Range", "bytes */" + std::to_string(route.body.size()));
+                    return;
+                }
+            }
+            auto body = std::make_shared<std::string>(route.body.substr(start));
+            const std::size_t cut = std::min(route.n, route.body.size()) - std::min(route.n, start);
             res.set_content_provider(
                 body->size(), route.contentType.c_str(),
                 [this, body, cut, stallAtCut](std::size_t offset, std::size_t length,
@@ -329,9 +345,11 @@ void TestHttpsServer::fail(const std::string& path, int status, std::string body
     impl_->routes[path] = std::move(r);
 }
 
-void TestHttpsServer::cutAfter(const std::string& path, std::string body, std::size_t n) {
+void TestHttpsServer::cutAfter(const std::string& path, std::string body, std::size_t n,
+                               RangeMode range) {
     Route r;
     r.kind = Route::Kind::CutAfter;
+    r.range = range;
     r.body = std::move(body);
     r.n = n;
     std::lock_guard lock(impl_->mutex);

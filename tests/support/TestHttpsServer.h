@@ -46,8 +46,10 @@ class TestHttpsServer {
                       const std::string& contentType = "application/octet-stream");
     // Answers an error status with an optional body.
     void fail(const std::string& path, int status, std::string body = {});
-    // Announces the whole length, sends the first `n` bytes, then closes the connection.
-    void cutAfter(const std::string& path, std::string body, std::size_t n);
+    // Announces the whole length, sends the first `n` bytes, then closes the connection. When
+    // the range is honoured, a Range request gets 206 from its start, cut at byte `n` of the body.
+    void cutAfter(const std::string& path, std::string body, std::size_t n,
+                  RangeMode range = RangeMode::Ignore);
     // Never answers (until the server stops).
     void stall(const std::string& path);
     // Announces the whole length, sends the first `n` bytes, then goes silent.
