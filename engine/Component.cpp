@@ -88,12 +88,9 @@ bool Component::taskRunning(TaskId id) const {
     return Player::exists() && Player::current().taskRunning(*this, id);
 }
 
-bool Component::taskRunning(TaskId id) const {
-    return Player::current().taskRunning(*this, id);
-}
 
 bool Component::hasRunningTasks() const {
-    return Player::current().taskRunning(*this, 0);
+    return Player::exists() && Player::current().taskRunning(*this, 0);
 }
 
 void destroy(Component& component) {
