@@ -66,10 +66,14 @@ std::vector<std::uint8_t> HotAssembly_Load::ReadBytesFromStreamingAssets(const s
     if (!in) {
         throw engine::IoError("cannot read " + path);
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw engine::IoError("cannot read " + path);
+    // A read error (a folder opens, then fails to read) is thrown by the stream buffer itself.
+    try {
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        if (!in.bad()) {
+            return bytes;
+        }
+    } catch (const std::ios_base::failure&) {
     }
-    return bytes;
+    throw engine::IoError("cannot read " + path);
 }

@@ -39,12 +39,16 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
     if (!in) {
         throw engine::IoError("cannot read " + path);
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw engine::IoError("cannot read " + path);
+    // A read error (a folder opens, then fails to read) is thrown by the stream buffer itself.
+    try {
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+        if (!in.bad()) {
+            return bytes;
+        }
+    } catch (const std::ios_base::failure&) {
     }
-    return bytes;
+    throw engine::IoError("cannot read " + path);
 }
 
 std::string withoutHttps(std::string url) {
