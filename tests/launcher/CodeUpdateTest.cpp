@@ -219,6 +219,19 @@ TEST_F(CodeUpdateTest, StoredOrDecompressedBytesAsTheManifestSays) {
     }
 }
 
+TEST_F(CodeUpdateTest, StoredFileThatDoesNotDecompressStopsTheStartUp) {
+    host.publishModules({moduleFile("game.bytes", QUILL_MODULE_SAMPLE_GAME)}, {}, false);
+    auto manifest =
+        nlohmann::json::parse(readText(host.baseFolder() / "HotUpdate" / "hot_files.json"));
+    manifest["zip"] = true;
+    writeManifest(manifest);
+
+    startLauncher();
+    EXPECT_EQ(progress, (std::vector<Progress>{kP0, kP1, kP2, {3, "1/1"}}));
+    EXPECT_FALSE(startSceneRequested());
+    EXPECT_TRUE(dlls.empty());
+}
+
 TEST_F(CodeUpdateTest, NameListedTwiceKeepsOnePlaceWithTheBytesReadLast) {
     const auto first = moduleFile("twice.bytes", QUILL_MODULE_SAMPLE_PLAIN);
     const auto last = moduleFile("twice.bytes", QUILL_FIXTURE_ECHO_A);

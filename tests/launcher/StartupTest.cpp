@@ -1,4 +1,5 @@
 // Start-up, switches and the loading sequence, against the test resource host.
+#include <algorithm>
 #include <regex>
 
 #include "engine/MetadataImage.h"
@@ -42,6 +43,10 @@ TEST_F(LauncherTest, RequestsRootFilesThenEverythingUnderTheChosenBase) {
             << request.path << "?" << request.query;
     }
     EXPECT_EQ(progress, (std::vector<Progress>{kP0, kP1, kP2, {3, "1/1"}, kP4}));
+    const auto loaderLines = linesBetween(3, 4);
+    EXPECT_NE(std::find(loaderLines.begin(), loaderLines.end(), "Assembly.Load all 1"),
+              loaderLines.end())
+        << "code 4 comes after the loader ran";
     EXPECT_EQ(Consts::ResUrlBase(), rootUrl("/1.0/7"));
     EXPECT_TRUE(Consts::IsConfigForChanel());
     EXPECT_TRUE(log.contains("UserAID:ABCDEF0123"));
