@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -123,6 +125,29 @@ std::optional<std::pair<std::size_t, std::size_t>> parseRange(const std::string&
         return std::nullopt;
     }
 }
+// The file below `folder` that a request path names; false when there is none (or the path
+// climbs out of the folder).
+bool readServedFile(const std::filesystem::path& folder, const std::string& path,
+                    std::string& body) {
+    const std::filesystem::path relative = std::filesystem::path(path).relative_path();
+    for (const auto& part : relative) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    const std::filesystem::path file = folder / relative;
+    std::error_code ec;
+    if (relative.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
 }  // namespace
 
 struct TestHttpsServer::Impl {
@@ -136,6 +161,7 @@ struct TestHttpsServer::Impl {
     std::condition_variable stopped;
     bool stopping = false;
     std::map<std::string, Route> routes;
+    std::filesystem::path folder;
     std::vector<SeenRequest> seen;
 
     void waitForStop() {
@@ -161,13 +187,19 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
     }
     Route route;
     bool found = false;
+    std::filesystem::path served;
     {
         std::lock_guard lock(mutex);
         seen.push_back(record);
         if (auto it = routes.find(req.path); it != routes.end()) {
             route = it->second;
             found = true;
+        } else {
+            served = folder;
         }
+    }
+    if (!found && !served.empty()) {
+        found = readServedFile(served, req.path, route.body);
     }
     if (!found) {
         res.status = 404;
@@ -334,6 +366,17 @@ void TestHttpsServer::serveChunked(const std::string& path, std::string body, st
     r.contentType = contentType;
     std::lock_guard lock(impl_->mutex);
     impl_->routes[path] = std::move(r);
+}
+
+void TestHttpsServer::serveFolder(const std::filesystem::path& dir) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->folder = dir;
+}
+
+void TestHttpsServer::clearRoutes() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes.clear();
+    impl_->folder.clear();
 }
 
 void TestHttpsServer::fail(const std::string& path, int status, std::string body) {
