@@ -30,8 +30,7 @@ Vec3 OrthoCamera::worldToViewport(Vec3 w) const {
     const Vec3 c = sceneObject().position;
     const float halfHeight = orthographicSize;
     const float halfWidth = orthographicSize * aspect();
-    return {(w.x - c.x) / (2 * halfWidth) + 0.5f, (w.y - c.y) / (2 * halfHeight) + 0.5f,
-            w.z - c.z};
+    return {(w.x - c.x) / (2 * halfWidth) + 0.5f, (w.y - c.y) / (2 * halfHeight) + 0.5f, w.z - c.z};
 }
 
 Vec3 OrthoCamera::worldToScreen(Vec3 w) const {

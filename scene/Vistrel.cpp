@@ -221,8 +221,8 @@ void Vistrel::zoomInStep() {
 void Vistrel::cameraClamp() {
     engine::OrthoCamera& view = *cam;
     const float depth = -view.sceneObject().position.z;
-    tr = view.screenToWorld({static_cast<float>(view.pixelWidth()),
-                             static_cast<float>(view.pixelHeight()), depth});
+    tr = view.screenToWorld(
+        {static_cast<float>(view.pixelWidth()), static_cast<float>(view.pixelHeight()), depth});
     bl = view.screenToWorld({0, 0, depth});
     if (!bounds) {
         engine::Log::info("Clamp Camera Enabled but no Bounds has been set.");

@@ -18,7 +18,8 @@ const VistrelWaypoint& at(const VistrelDolly::Waypoints& list, std::size_t i) {
                                       std::to_string(list.size()) + " waypoints of the rail");
     }
     if (!list[i]) {
-        throw engine::MissingObjectError("waypoint " + std::to_string(i) + " of the rail is missing");
+        throw engine::MissingObjectError("waypoint " + std::to_string(i) +
+                                         " of the rail is missing");
     }
     return *list[i];
 }
@@ -55,8 +56,7 @@ Vec3 VistrelDolly::getTimeBasedPosition() const {
         // Since t >= a whenever a segment is tested, a segment of time 0 or less never matches
         // and the division below never sees such a time.
         if (t < a + w.timeToNextWaypoint) {
-            const double param =
-                (static_cast<double>(t) - a + 0.000000001) / w.timeToNextWaypoint;
+            const double param = (static_cast<double>(t) - a + 0.000000001) / w.timeToNextWaypoint;
             return segmentPoint(w, static_cast<float>(param));
         }
         a += w.timeToNextWaypoint;

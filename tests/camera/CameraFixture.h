@@ -5,8 +5,8 @@
 #include "engine/Input.h"
 #include "engine/OrthoCamera.h"
 #include "engine/Player.h"
-#include "engine/Screen.h"
 #include "engine/SceneObject.h"
+#include "engine/Screen.h"
 #include "scene/Vistrel.h"
 #include "tests/support/TestEnv.h"
 

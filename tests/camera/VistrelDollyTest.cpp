@@ -69,11 +69,10 @@ TEST_F(VistrelDollyTest, ObjectModeParameterGrowsWithXAlongALongSegment) {
     auto& w = *rail->allWaypoints;
     w[0]->endPosition = {2, 0, 0};
     w[1]->position = {2, 0, 0};
-    EXPECT_NEAR(track(0.5f).x, VistrelUtils::CalculateCubicBezierPoint(0.25f, {0, 0, 0},
-                                                                       {0.3333f, 0, 0},
-                                                                       {1.6667f, 0, 0},
-                                                                       {2, 0, 0})
-                                   .x,
+    EXPECT_NEAR(track(0.5f).x,
+                VistrelUtils::CalculateCubicBezierPoint(0.25f, {0, 0, 0}, {0.3333f, 0, 0},
+                                                        {1.6667f, 0, 0}, {2, 0, 0})
+                    .x,
                 1e-6f);
     EXPECT_NEAR(track(0.5f).x, 0.406f, 1e-3f);
     EXPECT_FLOAT_EQ(track(1).x, 1);
@@ -222,12 +221,12 @@ TEST_F(VistrelDollyTest, RailErrorEndsTheCamerasFrameBeforeTheGlide) {
 }
 
 TEST(VistrelUtilsTest, CurveArcLengthAndColourText) {
-    expectVec(VistrelUtils::CalculateCubicBezierPoint(0.5f, {0, 0, 0}, {0, 1, 0}, {1, 1, 0},
-                                                      {1, 0, 0}),
-              {0.5f, 0.75f, 0});
-    expectVec(VistrelUtils::CalculateCubicBezierPoint(2, {0, 0, 0}, {1, 0, 0}, {2, 0, 0},
-                                                      {3, 0, 0}),
-              {6, 0, 0});  // not clamped
+    expectVec(
+        VistrelUtils::CalculateCubicBezierPoint(0.5f, {0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}),
+        {0.5f, 0.75f, 0});
+    expectVec(
+        VistrelUtils::CalculateCubicBezierPoint(2, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}),
+        {6, 0, 0});  // not clamped
 
     VistrelWaypoint w;
     w.endPosition = {1, 0, 0};

@@ -16,8 +16,7 @@ using Mode = VistrelSnapBox::Mode;
 
 class VistrelSnapBoxTest : public CameraFixture {
 protected:
-    engine::Ref<VistrelSnapBox> box(Vec3 from, Vec3 to, int priority = 0,
-                                    Mode mode = Mode::NONE) {
+    engine::Ref<VistrelSnapBox> box(Vec3 from, Vec3 to, int priority = 0, Mode mode = Mode::NONE) {
         auto object = player->scenes().createObject("box");
         object->position = from;
         auto b = object->addComponent<VistrelSnapBox>();
@@ -56,8 +55,8 @@ TEST_P(VistrelSnapSubjectTest, SnapsOnlyWhileTheSubjectIsStrictlyInside) {
     box({0, 0, 0}, {10, 10, 0});
     frame();
     // A snap draws the camera half way to the box centre (5, 5) instead of following.
-    const Vec3 expected = c.snaps ? Vec3{2.5f, 2.5f, -10}
-                                  : Vec3{c.subject.x / 2, c.subject.y / 2, -10};
+    const Vec3 expected =
+        c.snaps ? Vec3{2.5f, 2.5f, -10} : Vec3{c.subject.x / 2, c.subject.y / 2, -10};
     expectVec(position(), expected);
     EXPECT_FALSE(camera->snapTarget) << "forgotten after the snap step";
 }
@@ -77,17 +76,16 @@ TEST_F(VistrelSnapBoxTest, HigherPriorityWinsInEitherOrderAndTiesKeepTheFirst) {
         Vec3 expected;
     };
     // First box centred on (4, 4), second on (8, 8); both hold the camera at the origin.
-    for (const Case& c : {Case{3, 5, {4, 4, -10}}, Case{5, 3, {2, 2, -10}},
-                          Case{2, 2, {2, 2, -10}}}) {
+    for (const Case& c :
+         {Case{3, 5, {4, 4, -10}}, Case{5, 3, {2, 2, -10}}, Case{2, 2, {2, 2, -10}}}) {
         quilltest::TestPlayer local;
         auto object = local->scenes().createObject("cam");
         object->position = {0, 0, -10};
         object->addComponent<engine::OrthoCamera>()->orthographicSize = 8;
         auto v = object->addComponent<Vistrel>();
         v->DCTranslate = v->DCZoom = v->clampCamera = false;
-        for (auto [priority, from, to] :
-             {std::tuple{c.first, Vec3{-2, -2, 0}, Vec3{10, 10, 0}},
-              std::tuple{c.second, Vec3{-4, -4, 0}, Vec3{20, 20, 0}}}) {
+        for (auto [priority, from, to] : {std::tuple{c.first, Vec3{-2, -2, 0}, Vec3{10, 10, 0}},
+                                          std::tuple{c.second, Vec3{-4, -4, 0}, Vec3{20, 20, 0}}}) {
             auto o = local->scenes().createObject("box");
             o->position = from;
             auto b = o->addComponent<VistrelSnapBox>();

@@ -60,7 +60,16 @@ TEST_P(VistrelPanTest, MovesByAxesTimesDragSpeed) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VistrelPanTest,
     ::testing::Values(
-        PanCase{"DragMovesAgainstThePointer", false, false, true, true, 0, 0, 1, -2, {-0.48f, 0.96f, 0}},
+        PanCase{"DragMovesAgainstThePointer",
+                false,
+                false,
+                true,
+                true,
+                0,
+                0,
+                1,
+                -2,
+                {-0.48f, 0.96f, 0}},
         PanCase{"DragUnlinked", false, false, false, true, 0, 0, 1, -2, {-0.06f, 0.12f, 0}},
         PanCase{"NoButtonNoDrag", false, false, true, false, 0, 0, 1, -2, {0, 0, 0}},
         PanCase{"KeyboardOffIgnoresKeys", false, false, true, false, 1, 1, 0, 0, {0, 0, 0}},

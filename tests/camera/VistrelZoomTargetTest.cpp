@@ -138,12 +138,12 @@ TEST_F(VistrelZoomTargetTest, WithTranslateOffOnlyTheZoomRuns) {
 
 TEST_F(VistrelZoomTargetTest, SecondDoubleClickEndsAtTheFirstOnesStop) {
     camera->DCTranslate = camera->DCZoom = false;
-    run("x.x");     // first double click
-    run("...x");    // second, 0.25 s later
+    run("x.x");   // first double click
+    run("...x");  // second, 0.25 s later
     EXPECT_FALSE(target->zoomComplete);
     run("...");
     EXPECT_FALSE(target->zoomComplete);
-    run(".");       // 0.25 s into the second episode
+    run(".");  // 0.25 s into the second episode
     EXPECT_TRUE(target->zoomComplete);
     EXPECT_FALSE(target->zoomToMe);
 }
@@ -169,7 +169,8 @@ TEST_F(VistrelZoomTargetTest, DoubleClickWithoutMainCameraFails) {
     camera->DCTranslate = camera->DCZoom = false;
     ortho->setEnabled(false);
     run("x.x");
-    EXPECT_TRUE(log.contains("VistrelZoomTarget update: zoom target: the scene has no main camera"));
+    EXPECT_TRUE(
+        log.contains("VistrelZoomTarget update: zoom target: the scene has no main camera"));
 }
 
 }  // namespace
