@@ -84,13 +84,13 @@ void Component::stopTask(TaskId id) {
 void Component::stopAllTasks() {
     Player::current().stopTasksOf(*this);
 }
-
 bool Component::taskRunning(TaskId id) const {
-    return Player::current().taskRunning(*this, id);
+    return Player::exists() && Player::current().taskRunning(*this, id);
 }
 
+
 bool Component::hasRunningTasks() const {
-    return Player::current().taskRunning(*this, 0);
+    return Player::exists() && Player::current().taskRunning(*this, 0);
 }
 
 void destroy(Component& component) {

@@ -5,14 +5,19 @@
 
 namespace engine {
 
-FileSink::FileSink(std::filesystem::path path) : path_(std::move(path)) {}
+FileSink::FileSink(std::filesystem::path path, bool writeErrorBodies)
+    : path_(std::move(path)), writeErrorBodies_(writeErrorBodies) {}
 
 FileSink::~FileSink() {
     close();
 }
 
-void FileSink::onResponseStart(long, const HttpHeaders&, std::optional<std::uint64_t>) {
+void FileSink::onResponseStart(long status, const HttpHeaders&, std::optional<std::uint64_t>) {
     close();
+    droppingBody_ = !writeErrorBodies_ && status >= 400;
+    if (droppingBody_) {
+        return;
+    }
     file_ = std::fopen(path_.c_str(), "wb");
     if (file_ == nullptr) {
         setFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
@@ -20,6 +25,9 @@ void FileSink::onResponseStart(long, const HttpHeaders&, std::optional<std::uint
 }
 
 bool FileSink::onData(const std::uint8_t* data, std::size_t size) {
+    if (droppingBody_) {
+        return true;
+    }
     if (file_ == nullptr) {
         if (failure().empty()) {
             setFailure("no file is open for " + path_.string());

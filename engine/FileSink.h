@@ -8,10 +8,11 @@
 namespace engine {
 
 // Writes the body to a file as it arrives. The file is made (or truncated) when the response
-// starts and closed when the transfer ends; the body is not kept in memory.
+// starts and closed when the transfer ends; the body is not kept in memory. Without
+// `writeErrorBodies`, the body of an error status (400 and up) is dropped and the file left alone.
 class FileSink : public HttpSink {
   public:
-    explicit FileSink(std::filesystem::path path);
+    explicit FileSink(std::filesystem::path path, bool writeErrorBodies = true);
     ~FileSink() override;
 
     const std::filesystem::path& path() const { return path_; }
@@ -26,6 +27,8 @@ class FileSink : public HttpSink {
     void close();
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;
+    bool writeErrorBodies_ = true;
+    bool droppingBody_ = false;
 };
 
 }  // namespace engine

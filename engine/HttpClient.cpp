@@ -272,20 +272,27 @@ void HttpClient::frameBegin() {
 }
 
 void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
+    // Kept alive here: a hook may dispose the request that owns the sink.
+    const std::shared_ptr<HttpSink> sink = r.sink_;
     if (r.finalHeaders_ && !r.headersDelivered_) {
         r.headersDelivered_ = true;
-        r.sink_->onResponseStart(r.responseCode_, r.responseHeaders_, r.contentLength_);
+        sink->onResponseStart(r.responseCode_, r.responseHeaders_, r.contentLength_);
         if (!isActive(&r, serial)) {
             return;
         }
     }
-    if (!r.pending_.empty() && r.sink_->failure().empty()) {
-        std::vector<std::uint8_t> chunk;
-        chunk.swap(r.pending_);
-        const bool goOn = r.sink_->onData(chunk.data(), chunk.size());
+    if (!r.pending_.empty() && sink->failure().empty()) {
+        // Two buffers take turns, keeping their room: no fresh allocation (and page faults) for
+        // every frame's data.
+        std::vector<std::uint8_t> chunk = std::move(r.pending_);
+        r.pending_ = std::move(r.spare_);
+        r.pending_.clear();
+        const bool goOn = sink->onData(chunk.data(), chunk.size());
         if (!isActive(&r, serial)) {
             return;
         }
+        chunk.clear();
+        r.spare_ = std::move(chunk);
         if (!goOn) {
             remove(r);
             r.sink_->onFinished();
@@ -311,8 +318,9 @@ void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
     curl_easy_cleanup(easy);
     r.easy_ = nullptr;
+    const std::shared_ptr<HttpSink> sink = r.sink_;
     if (code == CURLE_OK) {
-        r.sink_->onComplete();
+        sink->onComplete();
         if (!isActive(&r, serial)) {
             return;
         }

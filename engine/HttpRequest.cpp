@@ -78,7 +78,7 @@ void HttpRequest::setBody(std::vector<std::uint8_t> body, std::string contentTyp
     }
 }
 
-void HttpRequest::setSink(std::unique_ptr<HttpSink> sink) {
+void HttpRequest::setSink(std::shared_ptr<HttpSink> sink) {
     if (sent_) {
         throw ArgumentError("HttpRequest: the sink cannot change once the request is sent");
     }

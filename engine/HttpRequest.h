@@ -42,8 +42,10 @@ class HttpRequest {
     // Before sending only.
     void setHeader(const std::string& name, const std::string& value);
     void setBody(std::vector<std::uint8_t> body, std::string contentType);
-    void setSink(std::unique_ptr<HttpSink> sink);
+    // Shared so that game code may keep a sink past its request (the request still disposes it).
+    void setSink(std::shared_ptr<HttpSink> sink);
     HttpSink* sink() const { return sink_.get(); }
+    const std::shared_ptr<HttpSink>& sharedSink() const { return sink_; }
 
     // Hands the request to the current player's HTTP client. Never throws for network reasons:
     // a request that cannot start ends at once as a connection error.
@@ -84,7 +86,7 @@ class HttpRequest {
     std::string url_;
     HttpHeaders requestHeaders_;
     std::vector<std::uint8_t> body_;
-    std::unique_ptr<HttpSink> sink_;
+    std::shared_ptr<HttpSink> sink_;
     bool disposed_ = false;
 
     HttpClient* client_ = nullptr;  // set while the client holds the request
@@ -99,6 +101,7 @@ class HttpRequest {
     bool finalHeaders_ = false;
     bool headersDelivered_ = false;
     std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> spare_;  // the previous chunk's buffer, for reuse
 
     bool sent_ = false;
     bool done_ = false;

@@ -14,7 +14,9 @@ ScriptSink::ScriptSink(std::size_t bufferSize) {
     buffer_.resize(bufferSize);
 }
 
-void ScriptSink::onResponseStart(long, const HttpHeaders&, std::optional<std::uint64_t> length) {
+void ScriptSink::onResponseStart(long status, const HttpHeaders& headers,
+                                 std::optional<std::uint64_t> length) {
+    receiveResponse(status, headers);
     if (length) {
         receiveContentLength(*length);
     }
@@ -25,7 +27,9 @@ bool ScriptSink::onData(const std::uint8_t* data, std::size_t size) {
         const std::size_t n = std::min(size, buffer_.size());
         std::memcpy(buffer_.data(), data, n);
         if (!receiveData(buffer_.data(), n)) {
-            setFailure("the script sink stopped the transfer");
+            if (failure().empty()) {
+                setFailure("the script sink stopped the transfer");
+            }
             return false;
         }
         data += n;

@@ -11,6 +11,8 @@ class ScriptSink : public HttpSink {
     explicit ScriptSink(std::size_t bufferSize);
 
   protected:
+    // The final response's status and headers, before its length and its first chunk.
+    virtual void receiveResponse(long status, const HttpHeaders& headers) {}
     // The length of the body to come, as announced by the server.
     virtual void receiveContentLength(std::uint64_t length) {}
     // `length` bytes at the start of the buffer; false stops the transfer.

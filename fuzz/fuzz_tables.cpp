@@ -18,13 +18,8 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 // What a read-back must give: each CR LF or lone CR in a cell is one LF, a row of one empty
-// cell is a row without cells, and a U+FEFF opening the text (an unquoted first cell) reads as a
-// byte-order mark.
+// cell is a row without cells.
 Rows normalised(Rows rows) {
-    if (!rows.empty() && !rows[0].empty() && rows[0][0].starts_with("\xEF\xBB\xBF") &&
-        rows[0][0].find_first_of("\t\"\r\n") == std::string::npos) {
-        rows[0][0].erase(0, 3);
-    }
     for (auto& row : rows) {
         for (auto& cell : row) {
             std::string out;

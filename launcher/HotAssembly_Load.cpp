@@ -1,10 +1,8 @@
 #include "launcher/HotAssembly_Load.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "engine/CodeRuntime.h"
 #include "engine/Errors.h"
+#include "engine/FileBytes.h"
 #include "engine/Log.h"
 #include "engine/MetadataMode.h"
 #include "engine/Player.h"
@@ -61,15 +59,5 @@ engine::CodeModule HotAssembly_Load::HotUpdateAss() {
 }
 
 std::vector<std::uint8_t> HotAssembly_Load::ReadBytesFromStreamingAssets(const std::string& file) {
-    const std::string path = engine::Paths::readOnlyDataPath() + "/" + file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw engine::IoError("cannot read " + path);
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw engine::IoError("cannot read " + path);
-    }
-    return bytes;
+    return engine::readFileBytes(engine::Paths::readOnlyDataPath() + "/" + file);
 }

@@ -1,11 +1,10 @@
 #include "launcher/Loading.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/AssetSystem.h"
 #include "engine/Errors.h"
+#include "engine/FileBytes.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -33,19 +32,6 @@ Kv::CoreManager& core() {
 bool plainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of("/\\") == std::string::npos;
-}
-
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw engine::IoError("cannot read " + path);
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw engine::IoError("cannot read " + path);
-    }
-    return bytes;
 }
 
 std::string withoutHttps(std::string url) {
@@ -244,7 +230,7 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
         }
         into.set(entry.file, std::move(*bytes));
     } else {
-        into.set(entry.file, readWholeFile(local));
+        into.set(entry.file, engine::readFileBytes(local));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/CharsetDecoder.h"
 #include "engine/Clock.h"
 #include "engine/Errors.h"
+#include "engine/FileBytes.h"
 #include "engine/FileSink.h"
 #include "engine/HttpRequest.h"
 #include "engine/Player.h"
@@ -80,19 +81,6 @@ void prepareSavePath(const std::string& savePath) {
     }
 }
 
-WebExtentions::Bytes readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw engine::IoError("cannot read " + path);
-    }
-    WebExtentions::Bytes bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw engine::IoError("cannot read " + path);
-    }
-    return bytes;
-}
-
 std::unique_ptr<engine::HttpRequest> sendToFile(const std::string& url, const std::string& path) {
     auto req = engine::HttpRequest::get(url);
     req->setSink(std::make_unique<engine::FileSink>(path));
@@ -149,7 +137,7 @@ engine::Task WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std
     auto req = sendToFile(url, savePath);
     co_await req->untilDone();
     if (req->result() == engine::HttpResult::Success) {
-        Bytes bytes = readAll(savePath);
+        Bytes bytes = engine::readFileBytes(savePath);
         if (onGet) {
             onGet(std::move(bytes));
         }
@@ -180,7 +168,7 @@ engine::Task WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url
     if (req->result() == engine::HttpResult::Success) {
         auto texture = std::make_shared<engine::Texture>(2, 2);
         // An unreadable image leaves the texture as made.
-        texture->loadImage(readAll(savePath));
+        texture->loadImage(engine::readFileBytes(savePath));
         if (onGet) {
             onGet(std::move(texture));
         }

@@ -53,7 +53,9 @@ void CsvFileWriter::WriteRow(const Row& columns) {
         if (!first)
             Writer->write(delimiter);
         first = false;
-        bool special = false;
+        // A leading U+FEFF is quoted: unquoted at the start of a text it would read back as a
+        // byte-order mark and be lost.
+        bool special = cell.starts_with("\xEF\xBB\xBF");
         for (const std::string& s : special_) {
             if (!s.empty() && cell.find(s) != std::string::npos) {
                 special = true;

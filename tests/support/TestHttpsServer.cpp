@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -123,6 +125,29 @@ std::optional<std::pair<std::size_t, std::size_t>> parseRange(const std::string&
         return std::nullopt;
     }
 }
+// The file below `folder` that a request path names; false when there is none (or the path
+// climbs out of the folder).
+bool readServedFile(const std::filesystem::path& folder, const std::string& path,
+                    std::string& body) {
+    const std::filesystem::path relative = std::filesystem::path(path).relative_path();
+    for (const auto& part : relative) {
+        if (part == "..") {
+            return false;
+        }
+    }
+    const std::filesystem::path file = folder / relative;
+    std::error_code ec;
+    if (relative.empty() || !std::filesystem::is_regular_file(file, ec)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
 }  // namespace
 
 struct TestHttpsServer::Impl {
@@ -136,6 +161,7 @@ struct TestHttpsServer::Impl {
     std::condition_variable stopped;
     bool stopping = false;
     std::map<std::string, Route> routes;
+    std::filesystem::path folder;
     std::vector<SeenRequest> seen;
 
     void waitForStop() {
@@ -161,13 +187,19 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
     }
     Route route;
     bool found = false;
+    std::filesystem::path served;
     {
         std::lock_guard lock(mutex);
         seen.push_back(record);
         if (auto it = routes.find(req.path); it != routes.end()) {
             route = it->second;
             found = true;
+        } else {
+            served = folder;
         }
+    }
+    if (!found && !served.empty()) {
+        found = readServedFile(served, req.path, route.body);
     }
     if (!found) {
         res.status = 404;
@@ -225,9 +257,25 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
         case Route::Kind::CutAfter:
         case Route::Kind::StallAfter: {
             const bool stallAtCut = route.kind == Route::Kind::StallAfter;
-            auto body = std::make_shared<std::string>(route.body);
-            const std::size_t cut = std::min(route.n, route.body.size());
+            std::size_t start = 0;
             res.status = 200;
+            const auto rangeHeader = record.header("Range");
+            if (route.range == RangeMode::Honour && rangeHeader) {
+                bool beyond = false;
+                if (auto r = parseRange(*rangeHeader, route.body.size(), beyond)) {
+                    start = r->first;
+                    res.status = 206;
+                    res.set_header("Content-Range", "bytes " + std::to_string(start) + "-" +
+                                                        std::to_string(route.body.size() - 1) +
+                                                        "/" + std::to_string(route.body.size()));
+                } else if (beyond) {
+                    res.status = 416;
+                    res.set_header("Content-Range", "bytes */" + std::to_string(route.body.size()));
+                    return;
+                }
+            }
+            auto body = std::make_shared<std::string>(route.body.substr(start));
+            const std::size_t cut = std::min(route.n, route.body.size()) - std::min(route.n, start);
             res.set_content_provider(
                 body->size(), route.contentType.c_str(),
                 [this, body, cut, stallAtCut](std::size_t offset, std::size_t length,
@@ -320,6 +368,17 @@ void TestHttpsServer::serveChunked(const std::string& path, std::string body, st
     impl_->routes[path] = std::move(r);
 }
 
+void TestHttpsServer::serveFolder(const std::filesystem::path& dir) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->folder = dir;
+}
+
+void TestHttpsServer::clearRoutes() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->routes.clear();
+    impl_->folder.clear();
+}
+
 void TestHttpsServer::fail(const std::string& path, int status, std::string body) {
     Route r;
     r.kind = Route::Kind::Fail;
@@ -329,9 +388,11 @@ void TestHttpsServer::fail(const std::string& path, int status, std::string body
     impl_->routes[path] = std::move(r);
 }
 
-void TestHttpsServer::cutAfter(const std::string& path, std::string body, std::size_t n) {
+void TestHttpsServer::cutAfter(const std::string& path, std::string body, std::size_t n,
+                               RangeMode range) {
     Route r;
     r.kind = Route::Kind::CutAfter;
+    r.range = range;
     r.body = std::move(body);
     r.n = n;
     std::lock_guard lock(impl_->mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,7 +17,7 @@ namespace quilltest {
 // for the run (names 127.0.0.1 and localhost) by a CA of its own, whose PEM file `caFile()`
 // gives. Routes are set by path and may change while it runs; it serves on its own thread.
 class TestHttpsServer {
-  public:
+public:
     enum class RangeMode { Honour, Ignore };
 
     struct SeenRequest {
@@ -44,10 +45,17 @@ class TestHttpsServer {
     // Sends the bytes with chunked transfer coding, in chunks of `chunkSize`.
     void serveChunked(const std::string& path, std::string body, std::size_t chunkSize,
                       const std::string& contentType = "application/octet-stream");
+    // Serves the files below `dir` for every path that no route names, read at request time so
+    // that a test may change them between requests; a missing file answers 404.
+    void serveFolder(const std::filesystem::path& dir);
+    // Forgets every route and the served folder.
+    void clearRoutes();
     // Answers an error status with an optional body.
     void fail(const std::string& path, int status, std::string body = {});
-    // Announces the whole length, sends the first `n` bytes, then closes the connection.
-    void cutAfter(const std::string& path, std::string body, std::size_t n);
+    // Announces the whole length, sends the first `n` bytes, then closes the connection. When
+    // the range is honoured, a Range request gets 206 from its start, cut at byte `n` of the body.
+    void cutAfter(const std::string& path, std::string body, std::size_t n,
+                  RangeMode range = RangeMode::Ignore);
     // Never answers (until the server stops).
     void stall(const std::string& path);
     // Announces the whole length, sends the first `n` bytes, then goes silent.
@@ -65,7 +73,7 @@ class TestHttpsServer {
     std::vector<SeenRequest> requests(const std::string& path) const;
     void clearRequests();
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -67,7 +67,7 @@ TEST(CsvFileWriter, ChangedQuoteTakesEffectAtNextRow) {
 }
 
 TEST(CsvFileWriter, ReadBackGivesSameCells) {
-    const Rows rows{{"h1", "h2", "h3"},
+    const Rows rows{{"\xEF\xBB\xBFh1", "h2", "h3"},
                     {"a\"b", "c\td", "\"lead"},
                     {"x\r\ny", "p\rq", "m\nn"},
                     {""},

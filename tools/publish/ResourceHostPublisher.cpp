@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/FileBytes.h"
 #include "net/Utility.h"
 
 namespace fs = std::filesystem;
@@ -89,12 +89,5 @@ void ResourceHostPublisher::publishCatalog(const fs::path& catalogFolder,
 }
 
 ResourceHostPublisher::File ResourceHostPublisher::readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    File f;
-    f.name = path.filename().string();
-    f.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return f;
+    return File{path.filename().string(), engine::readFileBytes(path.string())};
 }

@@ -1,0 +1,5 @@
+#include "net/DownFileTaskBat.h"
+
+std::vector<std::shared_ptr<DownFileInfo>> DownFileTaskBat::GetDowns() const {
+    return Downs;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+
+#include "engine/HttpRequest.h"
+#include "engine/Task.h"
+#include "foundation/MonoSingleton.h"
+#include "net/DownFileTask.h"
+#include "net/DownFileTaskBat.h"
+
+// A first-in, first-out queue of download tasks, worked one file at a time by a task on the
+// component. Tasks are held by reference: the caller may cancel one later with the same object.
+class DownloadManager : public MonoSingleton<DownloadManager> {
+  public:
+    // Appends the task and starts the queue when it is idle. An absent task is logged and skipped.
+    void DownloadFile(const std::shared_ptr<DownFileTask>& task);
+    void DownloadFileBat(const std::shared_ptr<DownFileTaskBat>& task);
+    // Takes a waiting task out of the queue, or aborts the current task's file in flight (its
+    // later files are still fetched, and the task gets no finish). Nothing when the queue is empty.
+    void CancelDownloadFile(const std::shared_ptr<DownFileTaskBase>& task);
+    // Starts working the queue unless it runs already.
+    void StartDownload();
+    // Ends the work and aborts the file in flight; the queue stays, and the next start begins
+    // again with its first task.
+    void StopDownload();
+
+  protected:
+    void onDestroy() override;
+
+  private:
+    void enqueue(std::shared_ptr<DownFileTaskBase> task);
+    bool live(std::uint64_t run) const { return run == run_; }
+    void abortInFlight();
+    engine::Task coDownloadQueue(std::uint64_t run);
+
+    std::list<std::shared_ptr<DownFileTaskBase>> downFileTaskList;
+    std::list<std::shared_ptr<DownFileTaskBase>> canceledDownFileTasks;
+    std::optional<engine::TaskId> coDownload;
+    // The file in flight, held here so that a stop aborts it at once.
+    std::unique_ptr<engine::HttpRequest> request_;
+    // Counts the runs of the queue task: one that was stopped from inside a callback sees that it
+    // is no longer the live run and ends at once.
+    std::uint64_t run_ = 0;
+};

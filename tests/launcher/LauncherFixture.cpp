@@ -1,0 +1,177 @@
+#include "tests/launcher/LauncherFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "engine/AssetSystem.h"
+#include "engine/Player.h"
+#include "engine/SceneObject.h"
+#include "launcher/Consts.h"
+#include "sdk/core/CoreManager.h"
+
+namespace launchertest {
+
+quilltest::TestHttpsServer& resourceHost() {
+    static quilltest::TestHttpsServer server;
+    static const bool named = [] {
+        const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
+        setenv("QUILL_RESOURCE_HOST", hostPort.c_str(), 1);
+        return true;
+    }();
+    (void)named;
+    return server;
+}
+
+void PrintTo(const Progress& p, std::ostream* os) {
+    *os << "{" << p.code << ", \"" << p.text << "\"}";
+}
+
+Bytes readBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readText(const std::filesystem::path& path) {
+    const Bytes bytes = readBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    writeBytes(path, Bytes(text.begin(), text.end()));
+}
+
+ResourceHostPublisher::File moduleFile(const std::string& name, const char* builtPath) {
+    return {name, readBytes(builtPath)};
+}
+
+LauncherTest::LauncherTest()
+    : server(resourceHost()),
+      host(documentRoot.path()),
+      handler_(
+          engine::Delegate<void(int, const std::string&)>::bind<&LauncherTest::onProgress>(this)) {
+    server.clearRoutes();
+    server.clearRequests();
+    server.serveFolder(documentRoot.path());
+    quilltest::trustTestServer(server);
+    Kv::CoreManager::resetForTests();
+    savedSdk = engine::HostSdkStandIn::settings();
+    engine::HostSdkStandIn::settings() = {"test", "ABCDEF0123", "1.2.3"};
+    Loading::LoadingInvoke.add(handler_);
+}
+
+LauncherTest::~LauncherTest() {
+    Loading::LoadingInvoke.remove(handler_);
+    engine::HostSdkStandIn::settings() = savedSdk;
+}
+
+void LauncherTest::startLauncher() {
+    // What a fresh process would hold.
+    Consts::ResUrlBase() = Consts::ResUrlRoot() + "/1.0/4";
+    Consts::UpdateConfigJson().reset();
+    Consts::IsConfigForChanel() = false;
+    progress.clear();
+    dlls.clear();
+    aots.clear();
+    mapsSeen = false;
+    debugAtLoading = false;
+    baseAtLoading.clear();
+    logAtCode_.assign(5, log.lines().size());
+    server.clearRequests();
+
+    player->scenes().loadScene("Launcher", [&] {
+        loading = player->scenes().createObject("Loading")->addComponent<Loading>();
+    });
+    const bool stopped = quilltest::stepUntilNet(
+        *player, [&] { return !loading || (loading->isStarting && !loading->hasRunningTasks()); });
+    EXPECT_TRUE(stopped) << "the start-up neither stopped nor replaced its scene";
+    if (loading && !mapsSeen) {
+        takeMaps();
+    }
+    // A requested scene loads at the start of the next frame.
+    player.frames(2);
+}
+
+void LauncherTest::onProgress(int code, const std::string& text) {
+    progress.push_back({code, text});
+    if (code >= 0 && code < 5) {
+        for (int c = code; c < 5; ++c) {
+            logAtCode_[c] = log.lines().size();
+        }
+    }
+    if (code == 1 && loading) {
+        debugAtLoading = loading->isDebug;
+        baseAtLoading = Consts::ResUrlBase();
+    }
+    if (code == 4 && loading) {
+        takeMaps();
+    }
+    if (onCode) {
+        onCode(code, text);
+    }
+}
+
+void LauncherTest::takeMaps() {
+    dlls.assign(loading->dlls.begin(), loading->dlls.end());
+    aots.assign(loading->aots.begin(), loading->aots.end());
+    mapsSeen = true;
+}
+
+std::string LauncherTest::rootUrl(const std::string& rest) const {
+    return server.url(rootPath(rest));
+}
+
+std::string LauncherTest::rootPath(const std::string& rest) {
+    return "/Quillmoor/Android" + rest;
+}
+
+std::filesystem::path LauncherTest::data() const {
+    return player.root().path() / "data";
+}
+
+std::vector<std::string> LauncherTest::requestPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& r : server.requests()) {
+        paths.push_back(r.path);
+    }
+    return paths;
+}
+
+std::vector<std::string> LauncherTest::linesBetween(int fromCode, int toCode) const {
+    std::vector<std::string> out;
+    const auto& lines = log.lines();
+    const std::size_t end = toCode < 5 && raised(toCode) ? logAtCode_[toCode] : lines.size();
+    for (std::size_t i = logAtCode_[fromCode]; i < end && i < lines.size(); ++i) {
+        if (lines[i].level == engine::LogLevel::Error) {
+            out.push_back(lines[i].text);
+        }
+    }
+    return out;
+}
+
+bool LauncherTest::startSceneRequested() const {
+    const auto& last = engine::AssetSystem::current().lastSceneRequest();
+    return last.valid() && last.address() == Loading::startSceneAddress();
+}
+
+bool LauncherTest::raised(int code) const {
+    for (const auto& p : progress) {
+        if (p.code == code) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace launchertest
