@@ -327,6 +327,11 @@ TestHttpsServer::TestHttpsServer() : impl_(std::make_unique<Impl>()) {
     check(impl_->port > 0, "bind");
     // Bound and listening already: connections wait in the backlog until the loop accepts.
     impl_->thread = std::thread([impl = impl_.get()] { impl->server->listen_after_bind(); });
+    // A stop before the accept loop runs would be lost and the loop would never end; the loop
+    // marks itself running as it starts.
+    while (!impl_->server->is_running()) {
+        std::this_thread::yield();
+    }
 }
 
 TestHttpsServer::~TestHttpsServer() {
