@@ -12,7 +12,7 @@ namespace engine {
 // adding and removing never lose a concurrent change and a running dispatch sees a fixed list.
 template <class Signature>
 class AtomicEvent {
-  public:
+public:
     using Handler = Delegate<Signature>;
 
     void add(const Handler& handler) {
@@ -38,7 +38,7 @@ class AtomicEvent {
 
     explicit operator bool() const { return static_cast<bool>(handlers()); }
 
-  private:
+private:
     template <class Change>
     void update(Change change) {
         auto current = list_.load(std::memory_order_acquire);

@@ -9,7 +9,7 @@ namespace engine {
 
 // Turns bytes in a named character set into UTF-8 text.
 class CharsetDecoder {
-  public:
+public:
     // UTF-8 as it stands, with a leading byte-order mark kept (as U+FEFF) and every malformed
     // sequence replaced by U+FFFD.
     static std::string utf8(std::span<const std::uint8_t> bytes);

@@ -8,7 +8,7 @@ namespace engine {
 
 // A public operation of a type of a loaded code module.
 class CodeMethod {
-  public:
+public:
     CodeMethod() = default;
 
     explicit operator bool() const { return op_ != nullptr; }
@@ -23,7 +23,7 @@ class CodeMethod {
     // operation reaches the caller as InvocationError, with the original nested in it.
     void invoke() const;
 
-  private:
+private:
     friend class CodeType;
     CodeMethod(const detail::TypeRecord* type, const detail::OperationRecord* op)
         : type_(type), op_(op) {}

@@ -13,7 +13,7 @@ namespace engine {
 // The handle of a loaded code module. Copies name the same module; modules stay loaded until the
 // process ends, so a handle never dangles.
 class CodeModule {
-  public:
+public:
     CodeModule() = default;
 
     explicit operator bool() const { return module_ != nullptr; }
@@ -27,7 +27,7 @@ class CodeModule {
         return a.module_ == b.module_;
     }
 
-  private:
+private:
     friend class CodeRuntime;
     explicit CodeModule(const detail::ModuleRecord* module) : module_(module) {}
     const detail::ModuleRecord& record() const;

@@ -16,7 +16,7 @@ namespace engine {
 // through the description it exports. Process-wide: modules stay loaded until the process ends.
 // Main thread only.
 class CodeRuntime {
-  public:
+public:
     // Loads a module from its bytes and returns its handle. Bytes that are not a module for this
     // platform fail with FormatError. Bytes equal to those of a module already loaded give that
     // module again, without loading a second copy. Other bytes whose module name is already

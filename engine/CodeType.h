@@ -12,7 +12,7 @@ namespace engine {
 
 // A public type of a loaded code module.
 class CodeType {
-  public:
+public:
     CodeType() = default;
 
     explicit operator bool() const { return type_ != nullptr; }
@@ -24,7 +24,7 @@ class CodeType {
     std::optional<CodeMethod> findMethod(std::string_view name) const;
     std::vector<CodeMethod> methods() const;
 
-  private:
+private:
     friend class CodeModule;
     explicit CodeType(const detail::TypeRecord* type) : type_(type) {}
     const detail::TypeRecord& record() const;

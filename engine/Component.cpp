@@ -88,7 +88,6 @@ bool Component::taskRunning(TaskId id) const {
     return Player::exists() && Player::current().taskRunning(*this, id);
 }
 
-
 bool Component::hasRunningTasks() const {
     return Player::exists() && Player::current().taskRunning(*this, 0);
 }

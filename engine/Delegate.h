@@ -20,7 +20,7 @@ class Delegate;
 // combining and removing build a new delegate, so a list that is running never changes.
 template <class R, class... A>
 class Delegate<R(A...)> {
-  public:
+public:
     Delegate() = default;
     Delegate(std::nullptr_t) {}
 
@@ -119,7 +119,7 @@ class Delegate<R(A...)> {
         return true;
     }
 
-  private:
+private:
     struct Entry {
         R (*call)(const Entry&, A...);
         const void* function;

@@ -7,49 +7,49 @@ namespace engine {
 
 // The shared family of errors that the framework lets reach its callers.
 class Error : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
 class ArgumentError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 // A missing or destroyed object was used where one was required.
 class MissingObjectError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 class FormatError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 class OverflowError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 class OutOfRangeError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 class NotImplementedError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 // An operation invoked by name failed, or what it called raised an error.
 class InvocationError : public Error {
-  public:
+public:
     using Error::Error;
 };
 
 class IoError : public Error {
-  public:
+public:
     using Error::Error;
 };
 

@@ -11,7 +11,7 @@ namespace engine {
 // starts and closed when the transfer ends; the body is not kept in memory. Without
 // `writeErrorBodies`, the body of an error status (400 and up) is dropped and the file left alone.
 class FileSink : public HttpSink {
-  public:
+public:
     explicit FileSink(std::filesystem::path path, bool writeErrorBodies = true);
     ~FileSink() override;
 
@@ -23,7 +23,7 @@ class FileSink : public HttpSink {
     void onFinished() override;
     void onDispose() override { close(); }
 
-  private:
+private:
     void close();
     std::filesystem::path path_;
     std::FILE* file_ = nullptr;

@@ -11,7 +11,7 @@ namespace engine {
 
 // A C++ stand-in for a Java class: static fields and static methods registered by name.
 class HostJavaClass : public JavaClassRef::Impl {
-  public:
+public:
     using Method = HostJavaObject::Method;
 
     explicit HostJavaClass(std::string name) : name_(std::move(name)) {}
@@ -24,7 +24,7 @@ class HostJavaClass : public JavaClassRef::Impl {
     JavaValue callStatic(const std::string& method, const std::vector<JavaValue>& args,
                          JavaType result) override;
 
-  private:
+private:
     std::string name_;
     std::map<std::string, JavaValue> fields_;
     std::map<std::string, Method> methods_;

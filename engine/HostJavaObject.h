@@ -13,7 +13,7 @@ namespace engine {
 // A C++ stand-in for a Java object: instance methods registered by name. A method stands in for
 // a Java exception by throwing JavaError.
 class HostJavaObject : public JavaObjectRef::Impl {
-  public:
+public:
     using Method = std::function<JavaValue(const std::vector<JavaValue>& args)>;
 
     explicit HostJavaObject(std::string className) : className_(std::move(className)) {}
@@ -28,7 +28,7 @@ class HostJavaObject : public JavaObjectRef::Impl {
     static JavaValue checkResult(JavaValue value, JavaType wanted, const std::string& owner,
                                  const std::string& member);
 
-  private:
+private:
     std::string className_;
     std::map<std::string, Method> methods_;
 };

@@ -12,7 +12,7 @@ namespace engine {
 
 // The desktop backend: Java classes and objects are registered C++ stand-ins.
 class HostJavaRuntime : public JavaRuntime {
-  public:
+public:
     // Registers (or replaces) the stand-in of a class.
     HostJavaClass& defineClass(const std::string& name);
     void removeClass(const std::string& name);
@@ -26,7 +26,7 @@ class HostJavaRuntime : public JavaRuntime {
     void hashMapPut(const JavaObjectRef& map, const std::string& key,
                     const JavaValue& value) override;
 
-  private:
+private:
     std::map<std::string, std::shared_ptr<HostJavaClass>> classes_;
 };
 

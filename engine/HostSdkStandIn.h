@@ -10,7 +10,7 @@ class HostJavaRuntime;
 // activity answer the identity methods from settings, so a desktop run has a channel, an ID and a
 // version name. Settings start from QUILL_CHANNEL, QUILL_ANDROID_ID and QUILL_VERSION_NAME.
 class HostSdkStandIn {
-  public:
+public:
     struct Settings {
         std::string channel;
         std::string androidId;

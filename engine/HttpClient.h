@@ -16,7 +16,7 @@ struct HttpCallbacks;
 // thread; no thread of its own. TLS peers are always verified against the system's CAs and, when
 // set, one more trusted CA file (also read from QUILL_CA_FILE).
 class HttpClient : public PlayerService {
-  public:
+public:
     HttpClient();
     ~HttpClient() override;
 
@@ -39,7 +39,7 @@ class HttpClient : public PlayerService {
     // Waits up to `ms` for network activity (idle loops and tests stepping frames).
     void waitForActivity(int ms);
 
-  private:
+private:
     friend class HttpRequest;
     void start(HttpRequest& request);
     void remove(HttpRequest& request);

@@ -23,7 +23,7 @@ const char* httpResultName(HttpResult result);
 // arrives while the player steps frames. Destroying it (or `dispose`) aborts a transfer still
 // running and disposes its sink.
 class HttpRequest {
-  public:
+public:
     // A GET or POST request whose body goes to an in-memory sink unless another is set.
     static std::unique_ptr<HttpRequest> get(std::string url);
     static std::unique_ptr<HttpRequest> post(std::string url, std::vector<std::uint8_t> body,
@@ -76,7 +76,7 @@ class HttpRequest {
     // Suspends a task until the request is done.
     detail::WaitAwaiter untilDone() const;
 
-  private:
+private:
     friend class HttpClient;
     friend struct HttpCallbacks;
 

@@ -13,7 +13,7 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 // Receives a response body. The HTTP client calls every hook on the main thread, outside of its
 // transfer calls, so a hook may abort or dispose requests.
 class HttpSink {
-  public:
+public:
     virtual ~HttpSink() = default;
 
     // The final response's status and headers have arrived; the length is that of the body to
@@ -36,10 +36,10 @@ class HttpSink {
     // Why the sink stopped the transfer or failed to keep the body; "" when it did not.
     const std::string& failure() const { return failure_; }
 
-  protected:
+protected:
     void setFailure(std::string why) { failure_ = std::move(why); }
 
-  private:
+private:
     std::string failure_;
 };
 

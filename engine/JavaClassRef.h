@@ -10,10 +10,10 @@ namespace engine {
 
 // A Java class bound by name through the current interop backend; empty when none is bound.
 class JavaClassRef {
-  public:
+public:
     // What a backend implements for one bound class.
     class Impl {
-      public:
+    public:
         virtual ~Impl() = default;
         virtual std::string name() const = 0;
         virtual JavaValue getStatic(const std::string& field, JavaType type) = 0;
@@ -46,7 +46,7 @@ class JavaClassRef {
         }
     }
 
-  private:
+private:
     Impl& checked() const;
     std::shared_ptr<Impl> impl_;
 };

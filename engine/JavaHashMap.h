@@ -8,13 +8,13 @@ namespace engine {
 
 // Builds a java.util.HashMap entry by entry, boxing each value (Integer, Boolean, ...).
 class JavaHashMap {
-  public:
+public:
     JavaHashMap();
     JavaHashMap& put(const std::string& key, const JavaValue& value);
     const JavaObjectRef& object() const { return map_; }
     operator JavaValue() const { return JavaValue(map_); }
 
-  private:
+private:
     JavaObjectRef map_;
 };
 

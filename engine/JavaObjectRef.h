@@ -11,10 +11,10 @@ enum class JavaType;
 
 // A handle to a Java object of the current interop backend; empty for a Java null.
 class JavaObjectRef {
-  public:
+public:
     // What a backend implements for one object.
     class Impl {
-      public:
+    public:
         virtual ~Impl() = default;
         virtual std::string className() const = 0;
         virtual JavaValue call(const std::string& method, const std::vector<JavaValue>& args,
@@ -41,7 +41,7 @@ class JavaObjectRef {
         return a.impl_ == b.impl_;
     }
 
-  private:
+private:
     std::shared_ptr<Impl> impl_;
 };
 

@@ -15,7 +15,7 @@ inline constexpr const char* kPlayerJavaClass = "com.quillmoor.engine.PlayerActi
 // The Android interop backend. On a device the host installs the JNI backend with the VM the
 // runtime gives it; on the desktop the host backend with its registered stand-ins is the default.
 class JavaRuntime {
-  public:
+public:
     virtual ~JavaRuntime() = default;
 
     // Binds a class by dotted name; a JavaError when it cannot be bound.

@@ -30,7 +30,7 @@ const char* javaTypeName(JavaType type);
 // A boxed value crossing to or from Java: null, bool, int, float, double, text, an object or an
 // array of values. A Java null text arrives as null and reads as "" through as<std::string>().
 class JavaValue {
-  public:
+public:
     using Array = std::vector<JavaValue>;
 
     JavaValue() = default;
@@ -62,7 +62,7 @@ class JavaValue {
 
     friend bool operator==(const JavaValue&, const JavaValue&) = default;
 
-  private:
+private:
     std::variant<std::monostate, bool, int, float, double, std::string, JavaObjectRef, Array>
         value_;
     [[noreturn]] void wrongType(const char* wanted) const;

@@ -44,7 +44,7 @@ using Context = JniJavaRuntime::Context;
 
 // Local references made inside a call die with its frame.
 class LocalFrame {
-  public:
+public:
     LocalFrame(JNIEnv* env, jint capacity) : env_(env) {
         if (env_->PushLocalFrame(capacity) != 0) {
             env_->ExceptionClear();
@@ -55,7 +55,7 @@ class LocalFrame {
     LocalFrame(const LocalFrame&) = delete;
     LocalFrame& operator=(const LocalFrame&) = delete;
 
-  private:
+private:
     JNIEnv* env_;
 };
 
@@ -166,7 +166,7 @@ jclass primitiveClass(JNIEnv* env, const char* box) {
 
 // One object handle: a global reference and its class name.
 class JniObject : public JavaObjectRef::Impl {
-  public:
+public:
     JniObject(std::shared_ptr<Context> context, jobject global, std::string name)
         : context_(std::move(context)), global_(global), name_(std::move(name)) {}
     ~JniObject() override { context_->release(global_); }
@@ -176,7 +176,7 @@ class JniObject : public JavaObjectRef::Impl {
                    JavaType result) override;
     jobject get() const { return global_; }
 
-  private:
+private:
     std::shared_ptr<Context> context_;
     jobject global_;
     std::string name_;
@@ -442,7 +442,7 @@ JavaValue JniObject::call(const std::string& method, const std::vector<JavaValue
 
 // One bound class: a global reference to it.
 class JniClass : public JavaClassRef::Impl {
-  public:
+public:
     JniClass(std::shared_ptr<Context> context, jclass global, std::string name)
         : context_(std::move(context)), global_(global), name_(std::move(name)) {}
     ~JniClass() override { context_->release(global_); }
@@ -504,7 +504,7 @@ class JniClass : public JavaClassRef::Impl {
         return invoke(context_, global_, nullptr, name_, method, args, result);
     }
 
-  private:
+private:
     std::shared_ptr<Context> context_;
     jclass global_;
     std::string name_;

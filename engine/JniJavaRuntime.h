@@ -13,7 +13,7 @@ namespace engine {
 // boots. The framework never links the VM library itself. Every call runs in its own local
 // frame, and a pending Java exception is cleared and raised as JavaError.
 class JniJavaRuntime : public JavaRuntime {
-  public:
+public:
     // `classLoader` may be null: classes are then bound with FindClass. A native thread on a
     // device sees only system classes that way, so the host passes the app's class loader.
     explicit JniJavaRuntime(JavaVM* vm, jobject classLoader = nullptr);
@@ -33,7 +33,7 @@ class JniJavaRuntime : public JavaRuntime {
     // The JNI reference behind a handle of this backend; null for an empty handle.
     static jobject unwrap(const JavaObjectRef& object);
 
-  private:
+private:
     std::shared_ptr<Context> context_;
 };
 

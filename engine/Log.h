@@ -14,7 +14,7 @@ const char* logLevelName(LogLevel level);
 // The engine's log. Every message goes to the stderr sink (when on) and to each handler of the
 // log-message notification, which receives the text, a stack trace and the level.
 class Log {
-  public:
+public:
     using Handler = Delegate<void(const std::string& text, const std::string& stack, LogLevel)>;
 
     static void info(std::string_view text);

@@ -7,7 +7,7 @@ namespace engine {
 // Keeps the body in memory; its text is decoded by the charset the response's content type
 // names, else as UTF-8.
 class MemorySink : public HttpSink {
-  public:
+public:
     void onResponseStart(long status, const HttpHeaders& headers,
                          std::optional<std::uint64_t> contentLength) override;
     bool onData(const std::uint8_t* data, std::size_t size) override;
@@ -15,7 +15,7 @@ class MemorySink : public HttpSink {
     const std::vector<std::uint8_t>& data() const override { return body_; }
     std::string text() const override;
 
-  private:
+private:
     std::vector<std::uint8_t> body_;
     std::string charset_;
 };

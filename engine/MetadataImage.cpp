@@ -41,7 +41,7 @@ std::uint32_t crcOf(std::span<const std::uint8_t> bytes) {
 
 // Bounds-checked reading; any read past the end marks the reader failed.
 class Reader {
-  public:
+public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     bool failed() const { return failed_; }
     std::size_t position() const { return pos_; }
@@ -71,7 +71,7 @@ class Reader {
         return out;
     }
 
-  private:
+private:
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
     bool failed_ = false;

@@ -114,7 +114,7 @@ inline ExportedType exportType(std::string fullName, std::vector<ExportedOperati
 // runtime reads is built on first use and points into this object, which must therefore stay put
 // (the export macro keeps it in a function-local static).
 class ModuleDescription {
-  public:
+public:
     ModuleDescription(std::string fullName, std::vector<ExportedType> types)
         : fullName_(std::move(fullName)), types_(std::move(types)) {}
 
@@ -136,7 +136,7 @@ class ModuleDescription {
         return &info_;
     }
 
-  private:
+private:
     std::string fullName_;
     std::vector<ExportedType> types_;
     mutable bool built_ = false;

@@ -7,7 +7,7 @@ namespace engine {
 // Base of everything a scene holds. Its life token dies when the object is destroyed, which is
 // what weak handles test; the memory itself is freed later, at a point where no hook runs.
 class Object {
-  public:
+public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -16,10 +16,10 @@ class Object {
     bool destroyed() const { return !life_; }
     std::weak_ptr<void> lifeToken() const { return life_; }
 
-  protected:
+protected:
     void markDestroyed() { life_.reset(); }
 
-  private:
+private:
     std::shared_ptr<void> life_ = std::make_shared<char>(0);
 };
 

@@ -27,7 +27,7 @@ struct Folders {
 // Runs frames: the component hooks, the resumable tasks, delayed calls and the platform services.
 // One player is current at a time; the static accessors of the engine read it.
 class Player {
-  public:
+public:
     explicit Player(Folders folders = Folders::defaults());
     ~Player();
     Player(const Player&) = delete;
@@ -71,7 +71,7 @@ class Player {
         return static_cast<S&>(*it->second);
     }
 
-  private:
+private:
     friend class Component;
     friend class SceneObject;
 

@@ -4,7 +4,7 @@ namespace engine {
 
 // A part of the platform that the player owns and steps each frame (HTTP client, tweens, ...).
 class PlayerService {
-  public:
+public:
     virtual ~PlayerService() = default;
     // Called at the start of every frame, before any component hook.
     virtual void frameBegin() {}

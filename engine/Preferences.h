@@ -10,7 +10,7 @@ namespace engine {
 
 // Key-value preferences (text and integer values), kept in a file and written atomically.
 class Preferences {
-  public:
+public:
     explicit Preferences(std::filesystem::path file);
 
     std::string getString(const std::string& key, const std::string& fallback = "") const;
@@ -29,7 +29,7 @@ class Preferences {
     // The current player's store.
     static Preferences& current();
 
-  private:
+private:
     void load();
 
     std::filesystem::path file_;

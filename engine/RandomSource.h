@@ -6,7 +6,7 @@ namespace engine {
 
 // Uniform random integers, process-wide.
 class RandomSource {
-  public:
+public:
     // A uniform integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
     static int range(int minInclusive, int maxExclusive);
     static float range(float minInclusive, float maxInclusive);

@@ -11,7 +11,7 @@ namespace engine {
 // A weak handle to a scene object or component: tests false once its target is destroyed.
 template <class T>
 class Ref {
-  public:
+public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : target_(target) {
@@ -44,7 +44,7 @@ class Ref {
         return a.get() == b.get();
     }
 
-  private:
+private:
     T* target_ = nullptr;
     std::weak_ptr<void> life_;
 };

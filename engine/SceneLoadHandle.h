@@ -12,7 +12,7 @@ enum class AsyncStatus { None, Succeeded, Failed };
 // The operation of one scene load by address. Loads run in a later frame; the handle may be
 // dropped at once without affecting the load.
 class SceneLoadHandle {
-  public:
+public:
     SceneLoadHandle() = default;
 
     bool valid() const { return state_ != nullptr; }
@@ -28,7 +28,7 @@ class SceneLoadHandle {
     // Activates a scene requested without activate-on-load; it becomes active in the next frame.
     void activate();
 
-  private:
+private:
     friend class AssetSystem;
     struct State {
         std::string address;

@@ -16,7 +16,7 @@ class SceneRuntime;
 
 // A named object in a scene: an active flag, a place in the world, and its components.
 class SceneObject : public Object {
-  public:
+public:
     SceneObject(SceneRuntime& runtime, std::string name, std::string scene);
     ~SceneObject() override;
 
@@ -60,7 +60,7 @@ class SceneObject : public Object {
 
     std::vector<Ref<Component>> components() const;
 
-  private:
+private:
     friend class SceneRuntime;
     friend class Component;
     friend class Player;

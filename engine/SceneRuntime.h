@@ -13,7 +13,7 @@ namespace engine {
 
 // The open scenes: their objects in creation order, and scene loading.
 class SceneRuntime {
-  public:
+public:
     SceneRuntime();
     ~SceneRuntime();
 
@@ -53,7 +53,7 @@ class SceneRuntime {
     // Destroys every object, kept ones too (app quit, teardown).
     void destroyAll();
 
-  private:
+private:
     friend class SceneObject;
     friend class Player;
 

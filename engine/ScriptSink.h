@@ -7,10 +7,10 @@ namespace engine {
 // A sink for game code: the body arrives through overridable hooks, in pieces no larger than the
 // buffer it was made with, each copied into that buffer. Holds no body in memory.
 class ScriptSink : public HttpSink {
-  public:
+public:
     explicit ScriptSink(std::size_t bufferSize);
 
-  protected:
+protected:
     // The final response's status and headers, before its length and its first chunk.
     virtual void receiveResponse(long status, const HttpHeaders& headers) {}
     // The length of the body to come, as announced by the server.
@@ -22,7 +22,7 @@ class ScriptSink : public HttpSink {
 
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
 
-  private:
+private:
     void onResponseStart(long status, const HttpHeaders& headers,
                          std::optional<std::uint64_t> contentLength) final;
     bool onData(const std::uint8_t* data, std::size_t size) final;

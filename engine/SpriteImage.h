@@ -17,7 +17,7 @@ struct PixelRect {
 
 // A drawable region of a texture, placed by its pivot.
 class SpriteImage : public Object {
-  public:
+public:
     enum class MeshType { FullRect, Tight };
 
     // `rect` in pixels of the texture; `pivot` relative to the rect, (0.5, 0.5) its centre.
@@ -37,7 +37,7 @@ class SpriteImage : public Object {
     Vec2 size() const { return {rect_.width / pixelsPerUnit_, rect_.height / pixelsPerUnit_}; }
     Vec2 pivotPixels() const { return {pivot_.x * rect_.width, pivot_.y * rect_.height}; }
 
-  private:
+private:
     SpriteImage() = default;
     std::shared_ptr<Texture> texture_;
     PixelRect rect_;

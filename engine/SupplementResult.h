@@ -6,7 +6,7 @@ namespace engine {
 
 // The outcome of supplementing an ahead-of-time module's metadata from an image.
 class SupplementResult {
-  public:
+public:
     enum Code : int {
         Ok = 0,
         BadImage = 1,             // not an image, truncated, damaged or malformed
@@ -30,7 +30,7 @@ class SupplementResult {
         return a.value_ == b.value_;
     }
 
-  private:
+private:
     int value_;
 };
 

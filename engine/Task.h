@@ -20,7 +20,7 @@ struct TaskWait {
 // A resumable per-frame task: a coroutine that a component runs. Awaiting another Task runs it
 // to its end as part of this one; its errors surface at the await.
 class Task {
-  public:
+public:
     struct promise_type {
         TaskWait* wait = nullptr;
         std::coroutine_handle<> continuation;
@@ -82,7 +82,7 @@ class Task {
     };
     Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }
 
-  private:
+private:
     void reset() {
         if (handle_) {
             handle_.destroy();

@@ -12,7 +12,7 @@ namespace engine {
 
 // An asset holding raw bytes of text, as the asset system hands it over.
 class TextAsset {
-  public:
+public:
     TextAsset() = default;
     TextAsset(std::string name, std::vector<std::uint8_t> bytes)
         : name_(std::move(name)), bytes_(std::move(bytes)) {}
@@ -22,7 +22,7 @@ class TextAsset {
     // The bytes decoded as text: UTF-8 unless a byte-order mark chooses another encoding.
     std::string text() const { return decodeText(bytes_); }
 
-  private:
+private:
     std::string name_;
     std::vector<std::uint8_t> bytes_;
 };

@@ -12,7 +12,7 @@ namespace engine {
 // Turns bytes of an encoding into UTF-8 text piece by piece; bytes that are not valid in the
 // encoding become U+FFFD.
 class TextDecoder {
-  public:
+public:
     explicit TextDecoder(const TextEncoding& encoding);
     ~TextDecoder();
     TextDecoder(const TextDecoder&) = delete;
@@ -24,7 +24,7 @@ class TextDecoder {
     // `final`, an incomplete character at the end is left for the next call.
     std::size_t decode(const std::uint8_t* data, std::size_t size, bool final, std::string& out);
 
-  private:
+private:
     TextEncoding encoding_;
     void* cd_ = nullptr;  // iconv descriptor for encodings other than UTF-8
 };

@@ -12,7 +12,7 @@ namespace engine {
 // Turns UTF-8 text into bytes of an encoding piece by piece. Invalid UTF-8 is written as U+FFFD;
 // a character the encoding cannot hold is written as '?'.
 class TextEncoder {
-  public:
+public:
     explicit TextEncoder(const TextEncoding& encoding);
     ~TextEncoder();
     TextEncoder(const TextEncoder&) = delete;
@@ -24,7 +24,7 @@ class TextEncoder {
     // `final`, an incomplete UTF-8 sequence at the end is left for the next call.
     std::size_t encode(std::string_view text, bool final, std::string& out);
 
-  private:
+private:
     TextEncoding encoding_;
     void* cd_ = nullptr;
     std::string scratch_;

@@ -11,7 +11,7 @@ namespace engine {
 // A character encoding of byte text, by its iconv name, with the byte-order mark it writes at
 // the start of a text (none for most legacy encodings).
 class TextEncoding {
-  public:
+public:
     enum class Kind { Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE, Other };
 
     static TextEncoding utf8();  // writes the UTF-8 byte-order mark
@@ -38,7 +38,7 @@ class TextEncoding {
         return a.kind_ == b.kind_ && a.name_ == b.name_ && a.bom_ == b.bom_;
     }
 
-  private:
+private:
     TextEncoding(Kind kind, std::string name, bool bom)
         : kind_(kind), name_(std::move(name)), bom_(bom) {}
     Kind kind_;

@@ -14,7 +14,7 @@
 namespace engine {
 
 class TextReader::Source {
-  public:
+public:
     virtual ~Source() = default;
     // Up to `size` bytes into `dst`; 0 at the end.
     virtual std::size_t read(char* dst, std::size_t size) = 0;
@@ -27,7 +27,7 @@ namespace {
 constexpr std::size_t kChunk = 256 * 1024;
 
 class StreamSource : public TextReader::Source {
-  public:
+public:
     explicit StreamSource(std::unique_ptr<std::istream> s) : s_(std::move(s)) {}
     std::size_t read(char* dst, std::size_t size) override {
         if (!s_->good())
@@ -38,12 +38,12 @@ class StreamSource : public TextReader::Source {
         return static_cast<std::size_t>(s_->gcount());
     }
 
-  private:
+private:
     std::unique_ptr<std::istream> s_;
 };
 
 class SpanSource : public TextReader::Source {
-  public:
+public:
     explicit SpanSource(std::span<const std::uint8_t> b) : b_(b) {}
     std::size_t read(char* dst, std::size_t size) override {
         const std::size_t n = std::min(size, b_.size() - at_);
@@ -54,13 +54,13 @@ class SpanSource : public TextReader::Source {
     }
     std::size_t remaining() const override { return b_.size() - at_; }
 
-  private:
+private:
     std::span<const std::uint8_t> b_;
     std::size_t at_ = 0;
 };
 
 class FileSource : public TextReader::Source {
-  public:
+public:
     explicit FileSource(const std::filesystem::path& path) : path_(path) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) {
@@ -79,7 +79,7 @@ class FileSource : public TextReader::Source {
         }
     }
 
-  private:
+private:
     std::filesystem::path path_;
     int fd_ = -1;
 };

@@ -18,7 +18,7 @@ namespace engine {
 // encoding (UTF-8, UTF-16 or UTF-32, either byte order) and is not part of the text; without
 // one the given encoding applies. Lines end at CR, LF or CR LF.
 class TextReader {
-  public:
+public:
     // Reads the stream, which the reader owns and closes with itself.
     explicit TextReader(std::unique_ptr<std::istream> stream,
                         const TextEncoding& encoding = TextEncoding::utf8(), bool detectBom = true);
@@ -41,7 +41,7 @@ class TextReader {
 
     class Source;
 
-  private:
+private:
     TextReader(std::unique_ptr<Source> source, const TextEncoding& encoding, bool detectBom);
     bool fill();
     std::size_t chunkSize() const;

@@ -12,7 +12,7 @@
 namespace engine {
 
 class TextWriter::Sink {
-  public:
+public:
     virtual ~Sink() = default;
     virtual void write(const char* data, std::size_t size) = 0;
     virtual void flush() = 0;
@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kFlushAt = 64 * 1024;
 
 class StreamSink : public TextWriter::Sink {
-  public:
+public:
     explicit StreamSink(std::unique_ptr<std::ostream> s) : s_(std::move(s)) {}
     void write(const char* data, std::size_t size) override {
         s_->write(data, static_cast<std::streamsize>(size));
@@ -38,12 +38,12 @@ class StreamSink : public TextWriter::Sink {
     }
     void close() override { s_.reset(); }
 
-  private:
+private:
     std::unique_ptr<std::ostream> s_;
 };
 
 class FileSink : public TextWriter::Sink {
-  public:
+public:
     explicit FileSink(const std::filesystem::path& path) : path_(path) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ < 0)
@@ -73,7 +73,7 @@ class FileSink : public TextWriter::Sink {
             fail("cannot close");
     }
 
-  private:
+private:
     [[noreturn]] void fail(const char* what) {
         throw IoError(std::string(what) + " '" + path_.string() + "': " + std::strerror(errno));
     }

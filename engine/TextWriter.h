@@ -14,7 +14,7 @@ namespace engine {
 // Writes UTF-8 text as bytes of an encoding, buffered; the encoding's byte-order mark, if it
 // has one, goes first.
 class TextWriter {
-  public:
+public:
     // Writes to the stream, which the writer owns and closes with itself.
     explicit TextWriter(std::unique_ptr<std::ostream> stream,
                         const TextEncoding& encoding = TextEncoding::utf8WithoutBom());
@@ -35,7 +35,7 @@ class TextWriter {
 
     class Sink;
 
-  private:
+private:
     void drain(bool final);
 
     std::unique_ptr<Sink> sink_;

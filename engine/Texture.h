@@ -10,7 +10,7 @@ namespace engine {
 
 // A 2D image in memory, 8-bit RGBA, rows from the top. Shared by the sprites made from it.
 class Texture : public Object {
-  public:
+public:
     enum class Format { Rgba32 };
 
     // A texture of the given size, every pixel transparent black.
@@ -28,7 +28,7 @@ class Texture : public Object {
     // Frees the pixels; the texture then counts as destroyed.
     void release();
 
-  private:
+private:
     int width_;
     int height_;
     Format format_;

@@ -11,7 +11,7 @@
 // Process-wide publish/subscribe hub keyed by event name: a parameterless table and typed
 // channels. A typed dispatch runs the channel's handlers of the name, then its parameterless ones.
 class EventDispatcher {
-  public:
+public:
     using Name = std::optional<std::string>;
     using Text = std::optional<std::string>;
 

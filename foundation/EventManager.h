@@ -13,7 +13,7 @@ template <class... Args>
 class EventManager {
     static_assert(sizeof...(Args) <= 2, "EventManager takes at most two argument types");
 
-  public:
+public:
     using Handler = engine::Delegate<void(Args...)>;
     using Name = std::optional<std::string>;
 
@@ -35,7 +35,7 @@ class EventManager {
 
     static void Dispatch(const Name& name, Args... data) { events().dispatch(name, data...); }
 
-  private:
+private:
     static HandlerTable<void(Args...)>& events() {
         static HandlerTable<void(Args...)> table;
         return table;

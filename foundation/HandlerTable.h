@@ -12,7 +12,7 @@
 // dispatch runs the list as it stood when it began. Names are never removed.
 template <class Signature>
 class HandlerTable {
-  public:
+public:
     using Handler = engine::Delegate<Signature>;
     using Name = std::optional<std::string>;
 
@@ -52,6 +52,6 @@ class HandlerTable {
         return *name;
     }
 
-  private:
+private:
     std::unordered_map<std::string, Handler> lists_;
 };

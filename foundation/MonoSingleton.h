@@ -14,7 +14,7 @@
 // new object. Not kept across scene loads.
 template <class T>
 class MonoSingleton : public engine::Component {
-  public:
+public:
     static T& Instance() {
         if (m_Instance) {
             return *m_Instance;
@@ -39,7 +39,7 @@ class MonoSingleton : public engine::Component {
 
     virtual void Init() {}
 
-  protected:
+protected:
     MonoSingleton() = default;
 
     void awake() override {
@@ -58,6 +58,6 @@ class MonoSingleton : public engine::Component {
         }
     }
 
-  private:
+private:
     static inline engine::Ref<T> m_Instance;
 };

@@ -8,7 +8,7 @@
 // A name-keyed table of one-argument handler lists.
 template <class T>
 class ParamedEventDispatcher {
-  public:
+public:
     using Handler = engine::Delegate<void(T)>;
 
     ParamedEventDispatcher() = default;
@@ -27,6 +27,6 @@ class ParamedEventDispatcher {
         mEventList.dispatch(name, value);
     }
 
-  private:
+private:
     HandlerTable<void(T)> mEventList;
 };

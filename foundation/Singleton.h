@@ -9,7 +9,7 @@
 // process ends.
 template <class T>
 class Singleton {
-  public:
+public:
     Singleton() = default;
 
     static T& Instance() {
@@ -27,7 +27,7 @@ class Singleton {
         return *current;
     }
 
-  private:
+private:
     static std::unique_ptr<T>& owner() {
         static std::unique_ptr<T> made;
         return made;

@@ -2,7 +2,7 @@
 
 // Stands beside the event managers without behaviour.
 class aaaa {
-  public:
+public:
     aaaa() = default;
     void Dispatch() {}
 };

@@ -5,7 +5,7 @@
 
 // One file for the download queue: fetched from `Url` unchanged into `SavePath`.
 class DownFileInfo {
-  public:
+public:
     std::string Url;
     std::string SavePath;
     // Gets the record itself, so that one callback can serve several records.

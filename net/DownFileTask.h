@@ -4,7 +4,7 @@
 
 // A task of one file.
 class DownFileTask : public DownFileTaskBase {
-  public:
+public:
     std::shared_ptr<DownFileInfo> Down;
 
     // One element, `Down`, even when it is absent.

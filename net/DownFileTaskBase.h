@@ -8,7 +8,7 @@
 
 // A task of the download queue: one file or a batch.
 class DownFileTaskBase {
-  public:
+public:
     virtual ~DownFileTaskBase() = default;
 
     // Called once after all the task's files, with true when at least one of them succeeded;
@@ -18,6 +18,6 @@ class DownFileTaskBase {
     // The task's files in the order they are fetched; an absent record is skipped.
     virtual std::vector<std::shared_ptr<DownFileInfo>> GetDowns() const = 0;
 
-  protected:
+protected:
     DownFileTaskBase() = default;
 };

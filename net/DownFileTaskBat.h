@@ -4,7 +4,7 @@
 
 // A task of several files, fetched one after another.
 class DownFileTaskBat : public DownFileTaskBase {
-  public:
+public:
     std::vector<std::shared_ptr<DownFileInfo>> Downs;
 
     // The records of `Downs`; the records themselves are shared, not copied.

@@ -15,10 +15,10 @@
 // into "<save path>.temp", which replaces the target once complete; a download that stopped early
 // leaves that file behind and the next one into the same save path asks only for what is missing.
 class DownloadFile : public MonoSingleton<DownloadFile> {
-  public:
+public:
     // The sink of one download: writes the body to the partial file and raises the callbacks.
     class DownFileHandler : public engine::ScriptSink {
-      public:
+    public:
         using LengthCallback = engine::Delegate<void(std::uint64_t)>;
         using ProgressCallback = engine::Delegate<void(float)>;
         using TextCallback = engine::Delegate<void(const std::string&)>;
@@ -51,14 +51,14 @@ class DownloadFile : public MonoSingleton<DownloadFile> {
         std::string FileNameTemp() const { return fileName_ + ".temp"; }
         std::string DirectoryPath() const;
 
-      protected:
+    protected:
         void receiveResponse(long status, const engine::HttpHeaders& headers) override;
         void receiveContentLength(std::uint64_t length) override;
         bool receiveData(const std::uint8_t* data, std::size_t length) override;
         void completeContent() override;
         void dispose() override { Dispose(); }
 
-      private:
+    private:
         // What the answer means for the partial file.
         enum class Answer { Append, Restart, Refuse };
 
@@ -95,7 +95,7 @@ class DownloadFile : public MonoSingleton<DownloadFile> {
     // The URL with "t=<local clock ticks>" after '?' or '&'; "" for a blank URL.
     static std::string UrlWithTimestampParam(const std::string& url);
 
-  protected:
+protected:
     // Reports at most one finished request per frame.
     void update() override;
     void onDestroy() override { ReleaseAll(); }

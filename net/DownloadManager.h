@@ -14,7 +14,7 @@
 // A first-in, first-out queue of download tasks, worked one file at a time by a task on the
 // component. Tasks are held by reference: the caller may cancel one later with the same object.
 class DownloadManager : public MonoSingleton<DownloadManager> {
-  public:
+public:
     // Appends the task and starts the queue when it is idle. An absent task is logged and skipped.
     void DownloadFile(const std::shared_ptr<DownFileTask>& task);
     void DownloadFileBat(const std::shared_ptr<DownFileTaskBat>& task);
@@ -27,10 +27,10 @@ class DownloadManager : public MonoSingleton<DownloadManager> {
     // again with its first task.
     void StopDownload();
 
-  protected:
+protected:
     void onDestroy() override;
 
-  private:
+private:
     void enqueue(std::shared_ptr<DownFileTaskBase> task);
     bool live(std::uint64_t run) const { return run == run_; }
     void abortInFlight();

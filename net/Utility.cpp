@@ -42,7 +42,7 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 }
 
 class Fd {
-  public:
+public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd() { reset(); }
     Fd(Fd&& other) noexcept : fd_(other.release()) {}
@@ -61,7 +61,7 @@ class Fd {
         fd_ = fd;
     }
 
-  private:
+private:
     int fd_;
 };
 
@@ -146,7 +146,7 @@ Fd createTemp(int dirFd, const std::string& target, std::string& tempPath) {
 
 // A file written under a temporary name and renamed over its target only when complete.
 class PendingFile {
-  public:
+public:
     PendingFile(int dirFd, std::string target) : dirFd_(dirFd), target_(std::move(target)) {
         fd_ = createTemp(dirFd_, target_, temp_);
     }
@@ -172,7 +172,7 @@ class PendingFile {
         committed_ = true;
     }
 
-  private:
+private:
     int dirFd_;
     std::string target_;
     std::string temp_;
@@ -437,12 +437,12 @@ constexpr std::uint32_t kMax32 = 0xFFFFFFFFu;
 
 // A failure writing the archive itself, as opposed to reading one of the files put into it.
 class ArchiveWriteError : public engine::IoError {
-  public:
+public:
     using engine::IoError::IoError;
 };
 
 class ByteSink {
-  public:
+public:
     void u16(std::uint16_t v) {
         bytes.push_back(static_cast<std::uint8_t>(v));
         bytes.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -499,7 +499,7 @@ bool fitsUnixTime32(std::int64_t t) {
 
 // Writes the archive sequentially; local headers are patched once an entry's sizes are known.
 class FlatZipWriter {
-  public:
+public:
     FlatZipWriter(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
     // Adds one file. A failure reading it leaves the archive as it was before the call.
@@ -664,7 +664,7 @@ class FlatZipWriter {
         flush();
     }
 
-  private:
+private:
     static bool isAscii(const std::string& s) {
         for (unsigned char ch : s) {
             if (ch >= 0x80) {

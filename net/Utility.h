@@ -9,7 +9,7 @@
 // a whole file, ZIP extraction and flat ZIP packing. Stateless; every call runs to its end on the
 // calling thread.
 class Utility {
-  public:
+public:
     Utility() = delete;
 
     // The file's MD5 as 32 lower-case hex digits; "" when no regular file exists at the path.

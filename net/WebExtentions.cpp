@@ -33,7 +33,7 @@ std::set<std::string>& temporaryNamesInUse() {
 }
 
 class TemporaryName {
-  public:
+public:
     TemporaryName() = default;
     TemporaryName(const TemporaryName&) = delete;
     TemporaryName& operator=(const TemporaryName&) = delete;
@@ -63,7 +63,7 @@ class TemporaryName {
         throw engine::IoError("no free temporary file name in " + folder.string());
     }
 
-  private:
+private:
     std::string path_;
 };
 

@@ -17,7 +17,7 @@
 // once and later calls its callback exactly once, with the result or nothing, unless the
 // component's tasks end first. With `addTimestamp` the URL gets a cache-busting query.
 class WebExtentions {
-  public:
+public:
     using Bytes = std::vector<std::uint8_t>;
     using TextCallback = std::function<void(std::optional<std::string>)>;
     using BytesCallback = std::function<void(std::optional<Bytes>)>;
@@ -54,7 +54,7 @@ class WebExtentions {
     // missing or destroyed texture.
     static std::shared_ptr<engine::SpriteImage> ToSprite(const std::shared_ptr<engine::Texture>& t);
 
-  private:
+private:
     static std::int64_t timestamp();
     static engine::Component& runner(const Mono& mono);
     static engine::Task coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);

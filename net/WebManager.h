@@ -11,7 +11,7 @@
 
 // Fetches by URL for game code, running each fetch as a task on the manager itself.
 class WebManager : public MonoSingleton<WebManager> {
-  public:
+public:
     using Bytes = std::vector<std::uint8_t>;
     using BytesCallback = std::function<void(std::optional<Bytes>)>;
     using TextCallback = std::function<void(std::optional<std::string>)>;
@@ -21,6 +21,6 @@ class WebManager : public MonoSingleton<WebManager> {
     // The response body decoded as UTF-8, or nothing.
     void GetTextFile(const std::string& url, TextCallback onGet);
 
-  private:
+private:
     static engine::Task coGetFile(std::string url, BytesCallback onGet);
 };

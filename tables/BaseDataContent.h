@@ -7,7 +7,7 @@
 // Base of the game's typed table rows. A row type overrides GetFromTxtData to read its further
 // cells, calling this base form for ID and Index.
 class BaseDataContent {
-  public:
+public:
     BaseDataContent() = default;
     virtual ~BaseDataContent() = default;
 

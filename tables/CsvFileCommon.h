@@ -8,7 +8,7 @@ namespace tdx {
 // Shared by the table reader and writer: the delimiter and quote characters, and the four
 // characters that make a written cell quoted.
 class CsvFileCommon {
-  public:
+public:
     virtual ~CsvFileCommon() = default;
 
     char16_t Delimiter() const { return SpecialChars[DelimiterIndex]; }
@@ -17,7 +17,7 @@ class CsvFileCommon {
     char16_t Quote() const { return SpecialChars[QuoteIndex]; }
     void Quote(char16_t value);
 
-  protected:
+protected:
     CsvFileCommon() = default;
 
     // Delimiter, quote, CR, LF; each reader and writer has its own.
@@ -26,7 +26,7 @@ class CsvFileCommon {
     // The UTF-8 form of a special character; empty for a surrogate, which matches nothing.
     static std::string utf8Of(char16_t c);
 
-  private:
+private:
     static constexpr int DelimiterIndex = 0;
     static constexpr int QuoteIndex = 1;
 };

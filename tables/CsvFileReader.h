@@ -22,7 +22,7 @@ namespace tdx {
 // undoubled quote, may hold delimiters and line ends (each read as one LF) and takes the text
 // after its closing quote up to the next delimiter. Bad content is read as it stands.
 class CsvFileReader : public CsvFileCommon {
-  public:
+public:
     using Row = std::vector<std::string>;
 
     explicit CsvFileReader(std::unique_ptr<engine::TextReader> reader,
@@ -54,7 +54,7 @@ class CsvFileReader : public CsvFileCommon {
     // MissingObjectError. A second call does nothing.
     void Dispose();
 
-  private:
+private:
     void refreshSpecials();
     bool nextLine();
     void readUnquoted(std::string& cell);

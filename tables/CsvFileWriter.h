@@ -16,7 +16,7 @@ namespace tdx {
 // Writes rows of table text: cells joined by the delimiter, a cell holding the delimiter, the
 // quote, CR or LF quoted with its quotes doubled, every row ended by CR LF.
 class CsvFileWriter : public CsvFileCommon {
-  public:
+public:
     using Row = std::vector<std::string>;
 
     explicit CsvFileWriter(std::unique_ptr<engine::TextWriter> writer);
@@ -41,7 +41,7 @@ class CsvFileWriter : public CsvFileCommon {
     // call does nothing.
     void Dispose();
 
-  private:
+private:
     std::unique_ptr<engine::TextWriter> Writer;
     std::optional<std::string> OneQuote;
     std::optional<std::string> TwoQuotes;

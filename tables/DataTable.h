@@ -20,7 +20,7 @@ class CsvFileReader;
 // A table of text cells with typed getters. A cell is addressed by its 0-based row and column.
 // Numbers are read by the current culture's symbols.
 class DataTable {
-  public:
+public:
     using Row = std::vector<std::string>;
 
     DataTable() = default;
@@ -51,7 +51,7 @@ class DataTable {
     requires std::is_enum_v<T> T GetEnum(int row, int col, T defaultValue = T{})
     const;
 
-  private:
+private:
     friend class CsvFileReader;
     const std::string& cell(int row, int col) const;
 

@@ -15,7 +15,7 @@
 // Loads the rows of a table text asset (UTF-8, one header line) into objects of a row type.
 // Any failing row fails the whole load, an empty line inside the table among them.
 class ReadDataFromCsv {
-  public:
+public:
     ReadDataFromCsv() = default;
 
     template <class T>
@@ -59,7 +59,7 @@ class ReadDataFromCsv {
         return map;
     }
 
-  private:
+private:
     template <class T, class Add>
     static void forEachRow(const engine::TextAsset* textAsset, Add&& add) {
         if (!textAsset)

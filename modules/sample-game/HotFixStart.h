@@ -4,7 +4,7 @@
 
 // The module's entry, called once after every downloaded module is loaded.
 class HotFixStart {
-  public:
+public:
     static void Init();
 
     // The address of the game's first scene.

@@ -4,9 +4,9 @@
 
 // The start scene's one behaviour: says that the game's own code took over.
 class SampleStartScene : public engine::Component {
-  public:
+public:
     SampleStartScene() = default;
 
-  protected:
+protected:
     void start() override;
 };

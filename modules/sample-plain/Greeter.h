@@ -4,7 +4,7 @@ namespace SamplePlain {
 
 // Code that other modules call; this module has no entry of its own.
 class Greeter {
-  public:
+public:
     static void Hello();
 };
 

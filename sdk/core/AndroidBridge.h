@@ -14,7 +14,7 @@ namespace Kv {
 // The one road from the bridge to the publisher's Android SDK. Created on the first SDK call:
 // binds the SDK's bridge class (or the fallback class) and reads the current activity.
 class AndroidBridge : public Extend::Singleton<AndroidBridge> {
-  public:
+public:
     static constexpr const char* kBridgeClass = "com.norvant.game.AndroidBridge";
     static constexpr const char* kFallbackClass = "androidx.appcompat.app.nat.vm.AB";
 
@@ -51,7 +51,7 @@ class AndroidBridge : public Extend::Singleton<AndroidBridge> {
         return curActivity.call<ReturnType>(funName, args);
     }
 
-  private:
+private:
     void CallFun(const std::string& funName);
 };
 

@@ -8,7 +8,7 @@ namespace Kv {
 
 // The core on Android: each request is one call through AndroidBridge.
 class CoreAndroid : public CoreBase {
-  public:
+public:
     void init() override {}
     std::string GetChannel() override;
     std::string GetAndroidId() override;

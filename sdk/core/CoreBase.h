@@ -6,7 +6,7 @@ namespace Kv {
 
 // The core's platform base: one overridable operation per SDK request, each empty by default.
 class CoreBase {
-  public:
+public:
     virtual ~CoreBase() = default;
     virtual void init() {}
     virtual std::string GetChannel() { return ""; }

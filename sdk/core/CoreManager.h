@@ -12,7 +12,7 @@ namespace Kv {
 // on the object "CoreManager", which is where the SDK's answers to the core are addressed.
 class CoreManager : public Extend::MonoSingleton<CoreManager, CoreBase>,
                     public Extend::SingletonInterface<CoreManager> {
-  public:
+public:
     CoreManager();
 
     std::string Tag;
@@ -25,10 +25,10 @@ class CoreManager : public Extend::MonoSingleton<CoreManager, CoreBase>,
     std::string GetVerName();
     std::string GetChannel();
 
-  protected:
+protected:
     void update() override;
 
-  private:
+private:
     CoreBase& platform();
 };
 

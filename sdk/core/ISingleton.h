@@ -3,7 +3,7 @@
 namespace Kv::Extend {
 
 class ISingleton {
-  public:
+public:
     virtual ~ISingleton() = default;
     virtual void OnSingletonInit() = 0;
 };

@@ -18,7 +18,7 @@ namespace Kv::Extend {
 // was destroyed, Instance gives none for the rest of the process. Main thread only.
 template <class T, class V>
 class MonoSingleton : public engine::Component {
-  public:
+public:
     static engine::Ref<T> Instance() {
         if (applicationIsQuitting) {
             return {};
@@ -60,7 +60,7 @@ class MonoSingleton : public engine::Component {
     std::string mTag;
     std::unique_ptr<V> mInterface;
 
-  protected:
+protected:
     MonoSingleton() = default;
 
     void onDestroy() override {
@@ -69,7 +69,7 @@ class MonoSingleton : public engine::Component {
         mInstance = {};
     }
 
-  private:
+private:
     static int countActive() {
         int count = 0;
         for (const auto& object : engine::Player::current().scenes().objects()) {

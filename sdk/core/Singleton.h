@@ -14,7 +14,7 @@ namespace Kv::Extend {
 // Every access takes the type's lock; it is recursive so that a set-up may reach Instance again.
 template <class T>
 class Singleton : public ISingleton {
-  public:
+public:
     static std::shared_ptr<T> Instance() {
         std::lock_guard<std::recursive_mutex> hold(mLock);
         if (!mInstance) {
@@ -41,10 +41,10 @@ class Singleton : public ISingleton {
 
     void init() { throw engine::NotImplementedError("Singleton init is not implemented"); }
 
-  protected:
+protected:
     Singleton() = default;
 
-  private:
+private:
     static inline std::shared_ptr<T> mInstance;
     static inline std::recursive_mutex mLock;
 };

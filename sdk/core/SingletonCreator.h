@@ -10,7 +10,7 @@
 namespace Kv::Extend {
 
 class SingletonCreator {
-  public:
+public:
     // A new T through its public parameterless constructor, after its OnSingletonInit has run;
     // none when T has no such constructor. An error of OnSingletonInit reaches the caller.
     template <class T>

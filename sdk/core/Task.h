@@ -7,7 +7,7 @@ namespace Kv::Extend {
 
 // One task of the bridge's timer list, advanced a second at a time by TimerTask::InitTimer.
 class Task {
-  public:
+public:
     float golableTime = 0;             // seconds until the task falls due
     std::function<void(int)> endFunc;  // called with the repeat count when due
     std::string target;

@@ -9,7 +9,7 @@ namespace Kv::Extend {
 
 // The bridge's static timer list; CoreManager beats it once a second.
 class TimerTask {
-  public:
+public:
     static std::vector<std::shared_ptr<Task>> taskList;
 
     // One second for every task, from the last to the first; runs those that fall due and takes

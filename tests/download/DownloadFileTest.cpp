@@ -35,7 +35,7 @@ struct Seen {
 };
 
 class DownloadFileTest : public downloadtest::DownloadTest {
-  protected:
+protected:
     DownloadFile& downloader() { return DownloadFile::Instance(); }
 
     // Starts and attaches; fails the test when the start is refused.

@@ -16,7 +16,7 @@ namespace downloadtest {
 
 // A player that trusts the test server, and file helpers under the player's own folder.
 class DownloadTest : public ::testing::Test {
-  protected:
+protected:
     DownloadTest() { quilltest::trustTestServer(server); }
 
     bool stepUntil(const std::function<bool()>& done, int maxFrames = 3000) {

@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class DownloadManagerTest : public downloadtest::DownloadTest {
-  protected:
+protected:
     DownloadManager& queue() { return DownloadManager::Instance(); }
 
     // A record whose callbacks write "<name> progress|ok|fail" lines to `events`.

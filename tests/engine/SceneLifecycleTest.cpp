@@ -12,11 +12,11 @@ namespace {
 std::vector<std::string> calls;
 
 class Recorder : public engine::Component {
-  public:
+public:
     explicit Recorder(std::string name) : name_(std::move(name)) {}
     bool throwInUpdate = false;
 
-  protected:
+protected:
     void awake() override { calls.push_back(name_ + ".wake"); }
     void onEnable() override { calls.push_back(name_ + ".enable"); }
     void onDisable() override { calls.push_back(name_ + ".disable"); }
@@ -32,12 +32,12 @@ class Recorder : public engine::Component {
     void onDestroy() override { calls.push_back(name_ + ".destroy"); }
     void onQuit() override { calls.push_back(name_ + ".quit"); }
 
-  private:
+private:
     std::string name_;
 };
 
 class SceneLifecycle : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { calls.clear(); }
     quilltest::TestPlayer player;
 };

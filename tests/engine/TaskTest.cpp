@@ -39,7 +39,7 @@ engine::Task steps(bool* flag) {
 }
 
 class Tasks : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         trace.clear();
         host = player->scenes().createObject("host")->addComponent<Host>();

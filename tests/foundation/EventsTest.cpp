@@ -18,7 +18,7 @@ Plain record(const std::string& tag) {
 }
 
 class Events : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { seen.clear(); }
     // Each test uses its own names: the hubs are process-wide.
     std::string name(const char* suffix) {

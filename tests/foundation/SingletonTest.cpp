@@ -11,7 +11,7 @@
 
 namespace game {
 class Counter : public MonoSingleton<Counter> {
-  public:
+public:
     int inits = 0;
     void Init() override { ++inits; }
 };
@@ -20,7 +20,7 @@ class Counter : public MonoSingleton<Counter> {
 class Other : public MonoSingleton<Other> {};
 
 class MonoSingletonTest : public ::testing::Test {
-  protected:
+protected:
     quilltest::TestPlayer player;
 };
 

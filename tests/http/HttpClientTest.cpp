@@ -20,7 +20,7 @@ using quilltest::TestHttpsServer;
 namespace {
 
 class HttpClientTest : public ::testing::Test {
-  protected:
+protected:
     HttpClientTest() { quilltest::trustTestServer(server); }
 
     engine::HttpClient& client() { return player->service<engine::HttpClient>(); }
@@ -160,7 +160,7 @@ TEST_F(HttpClientTest, ChunkedBodyArrivesWhole) {
 }
 
 class RecordingSink : public engine::ScriptSink {
-  public:
+public:
     explicit RecordingSink(std::size_t size, std::size_t stopAfter = SIZE_MAX)
         : ScriptSink(size), stopAfter_(stopAfter) {}
     std::vector<std::uint64_t> lengths;
@@ -169,7 +169,7 @@ class RecordingSink : public engine::ScriptSink {
     int completes = 0;
     int disposals = 0;
 
-  protected:
+protected:
     void receiveContentLength(std::uint64_t length) override { lengths.push_back(length); }
     bool receiveData(const std::uint8_t* data, std::size_t length) override {
         EXPECT_EQ(data, buffer().data());
@@ -180,7 +180,7 @@ class RecordingSink : public engine::ScriptSink {
     void completeContent() override { ++completes; }
     void dispose() override { ++disposals; }
 
-  private:
+private:
     std::size_t stopAfter_;
 };
 

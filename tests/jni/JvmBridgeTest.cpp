@@ -28,7 +28,7 @@ const char* const kFallbackMissing =
 // shares; each test loads the Java classes of its case through a class loader of its own, so
 // their static state starts fresh.
 class JvmEnvironment : public ::testing::Environment {
-  public:
+public:
     static JavaVM* vm;
     static std::unique_ptr<quilltest::TestPlayer> player;
 
@@ -88,7 +88,7 @@ jobject loaderFor(const std::string& folder) {
 }
 
 class JvmBridgeTest : public ::testing::Test {
-  protected:
+protected:
     void TearDown() override {
         forgetBridge();
         engine::JavaRuntime::install(nullptr);
@@ -192,7 +192,7 @@ TEST_F(JvmBridgeTest, BoundClassWithoutTheMethodDoesNotFallBackToTheActivity) {
 }
 
 class JniInteropTest : public JvmBridgeTest {
-  protected:
+protected:
     void SetUp() override {
         useClasses("full");
         sdk = JavaClassRef::bind("com.norvant.game.AndroidBridge");

@@ -15,7 +15,7 @@ using Kv::CoreManager;
 
 // The manager type's static state outlives a player, so every case starts from a clean slate.
 class CoreManagerTest : public ::testing::Test {
-  protected:
+protected:
     CoreManagerTest() {
         CoreManager::resetForTests();
         Kv::Extend::TimerTask::taskList.clear();
@@ -131,7 +131,7 @@ TEST_F(CoreManagerTest, PlatformWithoutOverridesGivesEmptyTexts) {
 
 // Counts the beats of the timer list through a task due every second.
 class TimerBeatTest : public CoreManagerTest {
-  protected:
+protected:
     void SetUp() override {
         auto task = std::make_shared<Kv::Extend::Task>();
         task->golableTime = 1;

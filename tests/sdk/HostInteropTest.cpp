@@ -15,7 +15,7 @@ using engine::JavaClassRef;
 using engine::JavaValue;
 
 class HostInteropTest : public ::testing::Test {
-  protected:
+protected:
     HostInteropTest() : host(std::make_shared<HostJavaRuntime>()) {
         engine::JavaRuntime::install(host);
         forgetBridge();

@@ -13,11 +13,11 @@ struct Counted : Kv::Extend::Singleton<Counted> {
 
 // Its constructor is open to the base only, so the creator finds no public one.
 class Hidden : public Kv::Extend::Singleton<Hidden> {
-  public:
+public:
     int inits = 0;
     void OnSingletonInit() override { ++inits; }
 
-  private:
+private:
     friend class Kv::Extend::Singleton<Hidden>;
     Hidden() = default;
 };

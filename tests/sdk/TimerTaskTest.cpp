@@ -11,7 +11,7 @@ using Kv::Extend::Task;
 using Kv::Extend::TimerTask;
 
 class TimerTaskTest : public ::testing::Test {
-  protected:
+protected:
     TimerTaskTest() { TimerTask::taskList.clear(); }
     ~TimerTaskTest() override { TimerTask::taskList.clear(); }
 

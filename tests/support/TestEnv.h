@@ -12,7 +12,7 @@ namespace quilltest {
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -20,13 +20,13 @@ class TempDir {
     const std::filesystem::path& path() const { return path_; }
     std::string str() const { return path_.string(); }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
 // Records every log line while alive.
 class LogCapture {
-  public:
+public:
     struct Line {
         engine::LogLevel level;
         std::string text;
@@ -41,7 +41,7 @@ class LogCapture {
     std::size_t count(const std::string& text) const;
     void clear() { lines_.clear(); }
 
-  private:
+private:
     void onLog(const std::string& text, const std::string& stack, engine::LogLevel level);
     engine::Log::Handler handler_;
     std::vector<Line> lines_;
@@ -49,7 +49,7 @@ class LogCapture {
 
 // A player whose folders lie in a temporary folder of its own.
 class TestPlayer {
-  public:
+public:
     TestPlayer();
     engine::Player& operator*() { return *player_; }
     engine::Player* operator->() { return player_.get(); }
@@ -57,7 +57,7 @@ class TestPlayer {
     // Steps `frames` frames of a fixed time.
     void frames(int count, float deltaTime = 1.0f / 60);
 
-  private:
+private:
     TempDir root_;
     std::unique_ptr<engine::Player> player_;
 };

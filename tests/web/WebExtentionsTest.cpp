@@ -16,7 +16,7 @@ namespace {
 constexpr std::int64_t kTicks = 638400000000000000;
 
 class WebExtentionsTest : public WebTest {
-  protected:
+protected:
     WebExtentionsTest() {
         engine::Clock::setSource([] { return kTicks; });
         server.serve("/a.txt", "alpha", "text/plain");

@@ -18,7 +18,7 @@ class Runner : public engine::Component {};
 
 // A player, the test server it trusts, and a component to run requests on.
 class WebTest : public ::testing::Test {
-  protected:
+protected:
     WebTest() {
         quilltest::trustTestServer(server);
         runner = player->scenes().createObject("runner")->addComponent<Runner>();
