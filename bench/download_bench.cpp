@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/http/HttpClient.h"
 #include "net/DownloadFile.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "engine/TextEncoding.h"
+#include "engine/text/TextEncoding.h"
 #include "tables/CsvFileReader.h"
 #include "tables/CsvFileWriter.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "engine/ImmediateGui.h"
-#include "engine/Screen.h"
-#include "engine/Utf16.h"
+#include "engine/text/Utf16.h"
+#include "engine/view/ImmediateGui.h"
+#include "engine/view/Screen.h"
 
 void ConsoleToScreen::onEnable() {
     engine::Log::addHandler(handler());

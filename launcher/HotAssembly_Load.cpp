@@ -1,11 +1,11 @@
 #include "launcher/HotAssembly_Load.h"
 
-#include "engine/CodeRuntime.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/Log.h"
-#include "engine/MetadataMode.h"
 #include "engine/Player.h"
+#include "engine/code/CodeRuntime.h"
+#include "engine/code/MetadataMode.h"
 
 using engine::Log;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/CodeModule.h"
+#include "engine/code/CodeModule.h"
 #include "launcher/OrderedByteMap.h"
 
 // Hands the downloaded code to the code runtime and starts it: supplements the metadata of the

@@ -4,7 +4,7 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "engine/TextLabel.h"
+#include "engine/view/TextLabel.h"
 
 // The loading screen's progress text: one fixed text per progress code of the launcher.
 class LoadingDllScreen : public engine::Component {

@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "engine/Utf16.h"
+#include "engine/text/Utf16.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "engine/Component.h"
-#include "engine/TweenEngine.h"
 #include "engine/Vec.h"
+#include "engine/view/TweenEngine.h"
 
 // Keeps its object turning without end: each second the local rotation moves on by the same
 // change, towards `speed` from where it stood when first enabled.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/AtomicEvent.h"
-#include "engine/HttpRequest.h"
-#include "engine/ScriptSink.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/ScriptSink.h"
 #include "foundation/MonoSingleton.h"
 
 // Downloads files over HTTP, any number side by side, each keyed by its URL. The body streams

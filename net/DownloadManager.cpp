@@ -4,8 +4,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/FileSink.h"
 #include "engine/Log.h"
+#include "engine/http/FileSink.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "engine/HttpRequest.h"
 #include "engine/Task.h"
+#include "engine/http/HttpRequest.h"
 #include "foundation/MonoSingleton.h"
 #include "net/DownFileTask.h"
 #include "net/DownFileTaskBat.h"

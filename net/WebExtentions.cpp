@@ -7,14 +7,14 @@
 #include <iterator>
 #include <set>
 
-#include "engine/CharsetDecoder.h"
 #include "engine/Clock.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
-#include "engine/FileSink.h"
-#include "engine/HttpRequest.h"
 #include "engine/Player.h"
 #include "engine/RandomSource.h"
+#include "engine/http/FileSink.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/text/CharsetDecoder.h"
 #include "net/CacheBusting.h"
 
 namespace fs = std::filesystem;

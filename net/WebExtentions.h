@@ -9,9 +9,9 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "engine/SpriteImage.h"
 #include "engine/Task.h"
-#include "engine/Texture.h"
+#include "engine/view/SpriteImage.h"
+#include "engine/view/Texture.h"
 
 // One-shot HTTP GET operations run as tasks on a component the caller names. Each returns at
 // once and later calls its callback exactly once, with the result or nothing, unless the

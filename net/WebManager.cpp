@@ -1,7 +1,7 @@
 #include "net/WebManager.h"
 
-#include "engine/CharsetDecoder.h"
-#include "engine/HttpRequest.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/text/CharsetDecoder.h"
 
 void WebManager::GetFile(const std::string& url, BytesCallback onGet) {
     startTask(coGetFile(url, std::move(onGet)));

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "engine/AssetSystem.h"
-#include "engine/HostSdkStandIn.h"
-#include "engine/HttpClient.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
+#include "engine/android/HostSdkStandIn.h"
+#include "engine/http/HttpClient.h"
 #include "launcher/Loading.h"
 #include "player/PlayerOptions.h"
 

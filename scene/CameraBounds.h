@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/Rgba.h"
 #include "engine/Vec.h"
+#include "engine/view/Rgba.h"
 
 // A world rectangle the camera's view must stay inside: from the carrying object's position
 // (bottom-left) to `pointa` (top-right).

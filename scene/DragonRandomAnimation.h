@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Animator.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
+#include "engine/view/Animator.h"
 
 // Fires its animator's trigger "sick" by chance: two draws in eleven.
 class DragonRandomAnimation : public engine::Component {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/Errors.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
-#include "engine/Screen.h"
-#include "engine/TweenEngine.h"
+#include "engine/view/Input.h"
+#include "engine/view/Screen.h"
+#include "engine/view/TweenEngine.h"
 #include "scene/CameraBounds.h"
 #include "scene/VistrelDolly.h"
 #include "scene/VistrelSnapBox.h"

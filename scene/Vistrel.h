@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/OrthoCamera.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/Vec.h"
+#include "engine/view/OrthoCamera.h"
 
 class CameraBounds;
 class VistrelDolly;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/LineRenderer.h"
 #include "engine/Ref.h"
 #include "engine/Vec.h"
+#include "engine/view/LineRenderer.h"
 #include "scene/VistrelWaypoint.h"
 
 // A rail of cubic segments through waypoints that the camera rides on, found either at the

@@ -1,7 +1,7 @@
 #include "scene/VistrelSnapBox.h"
 
 #include "engine/Errors.h"
-#include "engine/OrthoCamera.h"
+#include "engine/view/OrthoCamera.h"
 #include "scene/Vistrel.h"
 
 using engine::Vec3;

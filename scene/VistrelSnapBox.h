@@ -4,9 +4,9 @@
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
-#include "engine/Rgba.h"
 #include "engine/SceneObject.h"
 #include "engine/Vec.h"
+#include "engine/view/Rgba.h"
 
 class Vistrel;
 

@@ -1,7 +1,7 @@
 #include "scene/VistrelUtils.h"
 
 #include "engine/Errors.h"
-#include "engine/HtmlColor.h"
+#include "engine/view/HtmlColor.h"
 
 using engine::Vec3;
 

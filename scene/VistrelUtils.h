@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/Rgba.h"
 #include "engine/Vec.h"
+#include "engine/view/Rgba.h"
 
 // Curve and colour helpers of the dolly rail.
 class VistrelUtils {

@@ -1,10 +1,10 @@
 #include "scene/VistrelZoomTarget.h"
 
 #include "engine/Errors.h"
-#include "engine/Input.h"
-#include "engine/OrthoCamera.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
+#include "engine/view/Input.h"
+#include "engine/view/OrthoCamera.h"
 
 void VistrelZoomTarget::stopAll() {
     zoomComplete = true;

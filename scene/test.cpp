@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/HttpRequest.h"
 #include "engine/Log.h"
+#include "engine/http/HttpRequest.h"
 
 std::string test::testAddress() {
     const char* setting = std::getenv("QUILL_TEST_REQUEST_URL");

@@ -1,7 +1,7 @@
 #include "tables/CsvFileCommon.h"
 
 #include "engine/Errors.h"
-#include "engine/Utf16.h"
+#include "engine/text/Utf16.h"
 
 namespace tdx {
 namespace {

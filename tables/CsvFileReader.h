@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/TextEncoding.h"
-#include "engine/TextReader.h"
+#include "engine/text/TextEncoding.h"
+#include "engine/text/TextReader.h"
 #include "tables/CsvFileCommon.h"
 #include "tables/DataTable.h"
 #include "tables/EmptyLineBehavior.h"

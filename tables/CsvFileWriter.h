@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/TextEncoding.h"
-#include "engine/TextWriter.h"
+#include "engine/text/TextEncoding.h"
+#include "engine/text/TextWriter.h"
 #include "tables/CsvFileCommon.h"
 
 namespace tdx {

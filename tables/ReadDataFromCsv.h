@@ -7,8 +7,8 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
-#include "engine/TextAsset.h"
-#include "engine/TextEncoding.h"
+#include "engine/text/TextAsset.h"
+#include "engine/text/TextEncoding.h"
 #include "tables/BaseDataContent.h"
 #include "tables/CsvFileReader.h"
 

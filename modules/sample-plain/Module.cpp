@@ -1,4 +1,4 @@
-#include "engine/ModuleExport.h"
+#include "engine/code/ModuleExport.h"
 #include "modules/sample-plain/Greeter.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "sdk/core/AndroidBridge.h"
 
 #include "engine/Errors.h"
-#include "engine/JavaError.h"
-#include "engine/JavaRuntime.h"
 #include "engine/Log.h"
+#include "engine/android/JavaError.h"
+#include "engine/android/JavaRuntime.h"
 
 namespace Kv {
 namespace {

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/JavaClassRef.h"
-#include "engine/JavaObjectRef.h"
-#include "engine/JavaValue.h"
+#include "engine/android/JavaClassRef.h"
+#include "engine/android/JavaObjectRef.h"
+#include "engine/android/JavaValue.h"
 #include "sdk/core/Singleton.h"
 
 namespace Kv {

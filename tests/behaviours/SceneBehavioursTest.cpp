@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Animator.h"
 #include "engine/Errors.h"
 #include "engine/Preferences.h"
 #include "engine/RandomSource.h"
 #include "engine/SceneObject.h"
+#include "engine/view/Animator.h"
 #include "scene/DragonRandomAnimation.h"
 #include "scene/EV04_GhostIsShow.h"
 #include "scene/test.h"

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
-#include "engine/OrthoCamera.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
-#include "engine/Screen.h"
+#include "engine/view/Input.h"
+#include "engine/view/OrthoCamera.h"
+#include "engine/view/Screen.h"
 #include "scene/Vistrel.h"
 #include "tests/support/TestEnv.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Errors.h"
-#include "engine/Input.h"
-#include "engine/LineRenderer.h"
-#include "engine/OrthoCamera.h"
+#include "engine/view/Input.h"
+#include "engine/view/LineRenderer.h"
+#include "engine/view/OrthoCamera.h"
 #include "tests/camera/CameraFixture.h"
 
 namespace {

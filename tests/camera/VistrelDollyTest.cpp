@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/Errors.h"
-#include "engine/LineRenderer.h"
 #include "engine/Player.h"
+#include "engine/view/LineRenderer.h"
 #include "scene/Vistrel.h"
 #include "scene/VistrelDolly.h"
 #include "scene/VistrelUtils.h"

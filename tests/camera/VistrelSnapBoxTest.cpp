@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/Input.h"
 #include "engine/Player.h"
+#include "engine/view/Input.h"
 #include "scene/Vistrel.h"
 #include "scene/VistrelSnapBox.h"
 #include "tests/camera/CameraFixture.h"

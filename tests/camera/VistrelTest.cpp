@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/Errors.h"
-#include "engine/Input.h"
-#include "engine/Screen.h"
-#include "engine/TweenEngine.h"
+#include "engine/view/Input.h"
+#include "engine/view/Screen.h"
+#include "engine/view/TweenEngine.h"
 #include "scene/CameraBounds.h"
 #include "scene/Vistrel.h"
 #include "tests/camera/CameraFixture.h"

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "engine/Input.h"
 #include "engine/Player.h"
+#include "engine/view/Input.h"
 #include "scene/Vistrel.h"
 #include "scene/VistrelZoomTarget.h"
 #include "tests/camera/CameraFixture.h"

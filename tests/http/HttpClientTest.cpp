@@ -3,13 +3,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/CharsetDecoder.h"
 #include "engine/Errors.h"
-#include "engine/FileSink.h"
-#include "engine/HttpClient.h"
-#include "engine/HttpRequest.h"
-#include "engine/MemorySink.h"
-#include "engine/ScriptSink.h"
+#include "engine/http/FileSink.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpRequest.h"
+#include "engine/http/MemorySink.h"
+#include "engine/http/ScriptSink.h"
+#include "engine/text/CharsetDecoder.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpsServer.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/Errors.h"
-#include "engine/JavaError.h"
-#include "engine/JavaHashMap.h"
-#include "engine/JavaRuntime.h"
-#include "engine/JniJavaRuntime.h"
+#include "engine/android/JavaError.h"
+#include "engine/android/JavaHashMap.h"
+#include "engine/android/JavaRuntime.h"
+#include "engine/android/JniJavaRuntime.h"
 #include "sdk/core/AndroidBridge.h"
 #include "sdk/core/CoreManager.h"
 #include "tests/support/TestEnv.h"

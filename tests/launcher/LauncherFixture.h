@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/Delegate.h"
-#include "engine/HostSdkStandIn.h"
 #include "engine/Ref.h"
+#include "engine/android/HostSdkStandIn.h"
 #include "launcher/Loading.h"
 #include "launcher/OrderedByteMap.h"
 #include "tests/support/TestEnv.h"

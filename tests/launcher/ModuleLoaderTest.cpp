@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "engine/Errors.h"
-#include "engine/MetadataImage.h"
+#include "engine/code/MetadataImage.h"
 #include "launcher/HotAssembly_Load.h"
 #include "tests/modules/ModuleFiles.h"
 #include "tests/support/TestEnv.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <regex>
 
-#include "engine/MetadataImage.h"
+#include "engine/code/MetadataImage.h"
 #include "launcher/Consts.h"
 #include "tests/launcher/LauncherFixture.h"
 

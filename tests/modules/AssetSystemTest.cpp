@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/CodeRuntime.h"
 #include "engine/Errors.h"
+#include "engine/code/CodeRuntime.h"
 #include "tests/modules/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 

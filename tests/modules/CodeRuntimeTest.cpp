@@ -1,4 +1,4 @@
-#include "engine/CodeRuntime.h"
+#include "engine/code/CodeRuntime.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "engine/CodeRuntime.h"
-#include "engine/MetadataImage.h"
+#include "engine/code/CodeRuntime.h"
+#include "engine/code/MetadataImage.h"
 #include "tests/modules/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 

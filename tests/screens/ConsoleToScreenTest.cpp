@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ImmediateGui.h"
 #include "engine/Log.h"
 #include "engine/SceneObject.h"
-#include "engine/Screen.h"
-#include "engine/Utf16.h"
+#include "engine/text/Utf16.h"
+#include "engine/view/ImmediateGui.h"
+#include "engine/view/Screen.h"
 #include "launcher/ConsoleToScreen.h"
 #include "tests/support/TestEnv.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/Errors.h"
 #include "engine/SceneObject.h"
-#include "engine/TextLabel.h"
-#include "engine/TweenEngine.h"
+#include "engine/view/TextLabel.h"
+#include "engine/view/TweenEngine.h"
 #include "launcher/Loading.h"
 #include "launcher/LoadingDllScreen.h"
 #include "launcher/TurnAround.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Errors.h"
-#include "engine/HostSdkStandIn.h"
-#include "engine/JavaRuntime.h"
+#include "engine/android/HostSdkStandIn.h"
+#include "engine/android/JavaRuntime.h"
 #include "sdk/core/AndroidBridge.h"
 #include "sdk/core/CoreAndroid.h"
 #include "sdk/core/CoreManager.h"

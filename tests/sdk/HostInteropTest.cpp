@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "engine/HostJavaRuntime.h"
-#include "engine/HostSdkStandIn.h"
-#include "engine/JavaError.h"
+#include "engine/android/HostJavaRuntime.h"
+#include "engine/android/HostSdkStandIn.h"
+#include "engine/android/JavaError.h"
 #include "sdk/core/AndroidBridge.h"
 #include "tests/support/TestEnv.h"
 

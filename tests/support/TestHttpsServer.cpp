@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "engine/HttpClient.h"
+#include "engine/http/HttpClient.h"
 #include "tests/support/TestEnv.h"
 
 namespace quilltest {

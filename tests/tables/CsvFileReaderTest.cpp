@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "engine/Errors.h"
-#include "engine/TextEncoder.h"
+#include "engine/text/TextEncoder.h"
 #include "tables/CsvFileReader.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tables/TableTestUtil.h"

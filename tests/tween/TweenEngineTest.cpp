@@ -5,7 +5,7 @@
 #include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
-#include "engine/TweenEngine.h"
+#include "engine/view/TweenEngine.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/HttpClient.h"
 #include "engine/Player.h"
+#include "engine/http/HttpClient.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpsServer.h"
 

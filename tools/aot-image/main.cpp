@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/MetadataImage.h"
+#include "engine/code/MetadataImage.h"
 
 namespace {
 

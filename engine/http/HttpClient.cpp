@@ -1,0 +1,371 @@
+#include "engine/http/HttpClient.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/Errors.h"
+#include "engine/Log.h"
+#include "engine/http/HttpRequest.h"
+
+namespace engine {
+namespace {
+std::uint64_t nextSerial = 1;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string trim(std::string s) {
+    const auto notSpace = [](unsigned char c) { return c != ' ' && c != '\t'; };
+    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
+    s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+    return s;
+}
+
+std::optional<std::uint64_t> contentLengthOf(const HttpHeaders& headers) {
+    std::optional<std::uint64_t> length;
+    for (const auto& [name, value] : headers) {
+        if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
+            return std::nullopt;
+        }
+        if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+            char* end = nullptr;
+            const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+            if (end != value.c_str() && *end == '\0') {
+                length = v;
+            }
+        }
+    }
+    return length;
+}
+}  // namespace
+
+// Called by libcurl inside curl_multi_perform, so on the main thread; it only records.
+struct HttpCallbacks {
+    static size_t header(char* buffer, size_t size, size_t count, void* user) {
+        auto& r = *static_cast<HttpRequest*>(user);
+        const size_t n = size * count;
+        if (r.finalHeaders_) {
+            return n;  // trailers of a chunked body
+        }
+        std::string line(buffer, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
+        }
+        if (line.rfind("HTTP/", 0) == 0) {
+            r.headersSeen_.clear();
+            const auto space = line.find(' ');
+            r.statusSeen_ = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
+        } else if (line.empty()) {
+            bool redirect = false;
+            if (r.statusSeen_ >= 300 && r.statusSeen_ < 400) {
+                for (const auto& h : r.headersSeen_) {
+                    redirect = redirect || strcasecmp(h.first.c_str(), "Location") == 0;
+                }
+            }
+            if (r.statusSeen_ >= 200 && !redirect) {
+                r.finalHeaders_ = true;
+                r.responseCode_ = r.statusSeen_;
+                r.responseHeaders_ = r.headersSeen_;
+                r.contentLength_ = contentLengthOf(r.responseHeaders_);
+            }
+        } else if (line.front() != ' ' && line.front() != '\t') {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos) {
+                r.headersSeen_.emplace_back(trim(line.substr(0, colon)),
+                                            trim(line.substr(colon + 1)));
+            }
+        }
+        return n;
+    }
+
+    static size_t write(char* data, size_t size, size_t count, void* user) {
+        auto& r = *static_cast<HttpRequest*>(user);
+        const size_t n = size * count;
+        if (r.finalHeaders_) {
+            r.pending_.insert(r.pending_.end(), data, data + n);
+            r.received_ += n;
+        }
+        return n;
+    }
+};
+
+HttpClient::HttpClient() {
+    globalInit();
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) {
+        throw IoError("HttpClient: libcurl could not start");
+    }
+    if (const char* ca = std::getenv("QUILL_CA_FILE"); ca != nullptr && *ca != '\0') {
+        try {
+            setExtraCaFile(ca);
+        } catch (const std::exception& e) {
+            Log::error(std::string("QUILL_CA_FILE: ") + e.what());
+        }
+    }
+}
+
+HttpClient::~HttpClient() {
+    abortAll("the HTTP client shut down");
+    setExtraCaFile("");
+    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+}
+
+void HttpClient::setExtraCaFile(const std::string& path) {
+    std::vector<void*> loaded;
+    if (!path.empty()) {
+        BIO* bio = BIO_new_file(path.c_str(), "r");
+        if (bio == nullptr) {
+            throw IoError("cannot read the CA file " + path);
+        }
+        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            loaded.push_back(cert);
+        }
+        BIO_free(bio);
+        ERR_clear_error();
+        if (loaded.empty()) {
+            throw IoError("no certificate in the CA file " + path);
+        }
+    }
+    for (void* cert : extraCas_) {
+        X509_free(static_cast<X509*>(cert));
+    }
+    extraCas_ = std::move(loaded);
+    extraCaFile_ = path;
+}
+
+void HttpClient::setStallTimeout(std::chrono::milliseconds timeout) {
+    if (timeout.count() <= 0) {
+        throw ArgumentError("HttpClient: the stall timeout must be positive");
+    }
+    stallTimeout_ = timeout;
+}
+
+int HttpClient::sslContext(void*, void* sslCtx, void* self) {
+    auto& client = *static_cast<HttpClient*>(self);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    for (void* cert : client.extraCas_) {
+        X509_STORE_add_cert(store, static_cast<X509*>(cert));  // a duplicate is harmless
+    }
+    ERR_clear_error();
+    return CURLE_OK;
+}
+
+void HttpClient::start(HttpRequest& r) {
+    r.client_ = this;
+    r.serial_ = nextSerial++;
+    active_.push_back(&r);
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        remove(r);
+        r.finish(HttpResult::ConnectionError, "cannot create a transfer");
+        return;
+    }
+    r.easy_ = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    // Peers are always verified; extra trust is added to the system's, never replacing it.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!extraCas_.empty()) {
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &HttpClient::sslContext);
+        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+    }
+    // No overall limit: only a connection that cannot be made, or a transfer that stays silent.
+    const long stallMs = static_cast<long>(stallTimeout_.count());
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, stallMs);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (stallMs + 999) / 1000));
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpCallbacks::header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+    if (r.method_ == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(r.body_.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_.data());
+    }
+    curl_slist* list = nullptr;
+    for (const auto& [name, value] : r.requestHeaders_) {
+        list = curl_slist_append(list, (name + ": " + value).c_str());
+    }
+    list = curl_slist_append(list, "Expect:");
+    r.headerList_ = list;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+        remove(r);
+        r.finish(HttpResult::ConnectionError, "cannot start the transfer");
+    }
+}
+
+void HttpClient::remove(HttpRequest& r) {
+    if (r.easy_ != nullptr) {
+        CURL* easy = static_cast<CURL*>(r.easy_);
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+        curl_easy_cleanup(easy);
+        r.easy_ = nullptr;
+    }
+    if (r.headerList_ != nullptr) {
+        curl_slist_free_all(static_cast<curl_slist*>(r.headerList_));
+        r.headerList_ = nullptr;
+    }
+    std::erase(active_, &r);
+    r.client_ = nullptr;
+}
+
+bool HttpClient::isActive(const HttpRequest* r, std::uint64_t serial) const {
+    return std::find(active_.begin(), active_.end(), r) != active_.end() && r->serial_ == serial;
+}
+
+void HttpClient::frameBegin() {
+    if (active_.empty()) {
+        return;
+    }
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+
+    // What ended, collected first: finishing a request changes the multi handle.
+    std::vector<std::pair<HttpRequest*, CURLcode>> ended;
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE) {
+            HttpRequest* r = nullptr;
+            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &r);
+            ended.emplace_back(r, msg->data.result);
+        }
+    }
+    // Sink hooks run out here, where they may abort or dispose any request.
+    std::vector<std::pair<HttpRequest*, std::uint64_t>> snapshot;
+    for (HttpRequest* r : active_) {
+        snapshot.emplace_back(r, r->serial_);
+    }
+    for (auto [r, serial] : snapshot) {
+        if (isActive(r, serial) && r->easy_ != nullptr) {
+            deliver(*r, serial);
+        }
+    }
+    for (auto [r, code] : ended) {
+        const auto it = std::find_if(snapshot.begin(), snapshot.end(),
+                                     [&](const auto& s) { return s.first == r; });
+        if (it != snapshot.end() && isActive(r, it->second) && r->easy_ != nullptr) {
+            complete(*r, it->second, code);
+        }
+    }
+}
+
+void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
+    // Kept alive here: a hook may dispose the request that owns the sink.
+    const std::shared_ptr<HttpSink> sink = r.sink_;
+    if (r.finalHeaders_ && !r.headersDelivered_) {
+        r.headersDelivered_ = true;
+        sink->onResponseStart(r.responseCode_, r.responseHeaders_, r.contentLength_);
+        if (!isActive(&r, serial)) {
+            return;
+        }
+    }
+    if (!r.pending_.empty() && sink->failure().empty()) {
+        // Two buffers take turns, keeping their room: no fresh allocation (and page faults) for
+        // every frame's data.
+        std::vector<std::uint8_t> chunk = std::move(r.pending_);
+        r.pending_ = std::move(r.spare_);
+        r.pending_.clear();
+        const bool goOn = sink->onData(chunk.data(), chunk.size());
+        if (!isActive(&r, serial)) {
+            return;
+        }
+        chunk.clear();
+        r.spare_ = std::move(chunk);
+        if (!goOn) {
+            remove(r);
+            r.sink_->onFinished();
+            const std::string why = r.sink_->failure();
+            r.finish(HttpResult::DataProcessingError,
+                     why.empty() ? "the response sink stopped the transfer" : why);
+        }
+    } else if (!r.pending_.empty()) {
+        // The sink failed before any body came (e.g. its file could not be opened).
+        r.pending_.clear();
+        remove(r);
+        r.sink_->onFinished();
+        r.finish(HttpResult::DataProcessingError, r.sink_->failure());
+    }
+}
+
+void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
+    const auto code = static_cast<CURLcode>(curlCode);
+    std::string error = r.errorBuffer_[0] != '\0' ? std::string(r.errorBuffer_)
+                                                  : std::string(curl_easy_strerror(code));
+    // Unregistered only once the hooks have run, so that a hook can still dispose the request.
+    CURL* easy = static_cast<CURL*>(r.easy_);
+    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
+    curl_easy_cleanup(easy);
+    r.easy_ = nullptr;
+    const std::shared_ptr<HttpSink> sink = r.sink_;
+    if (code == CURLE_OK) {
+        sink->onComplete();
+        if (!isActive(&r, serial)) {
+            return;
+        }
+    }
+    r.sink_->onFinished();
+    if (!isActive(&r, serial)) {
+        return;
+    }
+    HttpResult result = HttpResult::Success;
+    if (code == CURLE_BAD_CONTENT_ENCODING) {
+        result = HttpResult::DataProcessingError;
+    } else if (code != CURLE_OK) {
+        result = HttpResult::ConnectionError;
+    } else if (!r.sink_->failure().empty()) {
+        result = HttpResult::DataProcessingError;
+        error = r.sink_->failure();
+    } else if (r.responseCode_ >= 400) {
+        result = HttpResult::ProtocolError;
+        error = "HTTP/1.1 " + std::to_string(r.responseCode_);
+    } else {
+        error.clear();
+    }
+    remove(r);
+    r.finish(result, std::move(error));
+}
+
+void HttpClient::abortAll(const std::string& why) {
+    while (!active_.empty()) {
+        HttpRequest& r = *active_.back();
+        remove(r);
+        if (!r.done_) {
+            r.sink_->onFinished();
+            r.finish(HttpResult::ConnectionError, why);
+        }
+    }
+}
+
+void HttpClient::shutdown() {
+    abortAll("the app is quitting");
+}
+
+void HttpClient::waitForActivity(int ms) {
+    if (!active_.empty()) {
+        curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#include "engine/http/HttpRequest.h"
+
+#include <strings.h>
+
+#include <algorithm>
+
+#include "engine/Errors.h"
+#include "engine/Player.h"
+#include "engine/http/HttpClient.h"
+#include "engine/http/MemorySink.h"
+
+namespace engine {
+
+const char* httpResultName(HttpResult result) {
+    switch (result) {
+        case HttpResult::InProgress:
+            return "InProgress";
+        case HttpResult::Success:
+            return "Success";
+        case HttpResult::ConnectionError:
+            return "ConnectionError";
+        case HttpResult::ProtocolError:
+            return "ProtocolError";
+        case HttpResult::DataProcessingError:
+            return "DataProcessingError";
+    }
+    return "Unknown";
+}
+
+std::unique_ptr<HttpRequest> HttpRequest::get(std::string url) {
+    return std::make_unique<HttpRequest>("GET", std::move(url));
+}
+
+std::unique_ptr<HttpRequest> HttpRequest::post(std::string url, std::vector<std::uint8_t> body,
+                                               std::string contentType) {
+    auto request = std::make_unique<HttpRequest>("POST", std::move(url));
+    request->setBody(std::move(body), std::move(contentType));
+    return request;
+}
+
+std::unique_ptr<HttpRequest> HttpRequest::post(std::string url, const std::string& body,
+                                               std::string contentType) {
+    return post(std::move(url), std::vector<std::uint8_t>(body.begin(), body.end()),
+                std::move(contentType));
+}
+
+HttpRequest::HttpRequest(std::string method, std::string url)
+    : method_(std::move(method)), url_(std::move(url)), sink_(std::make_unique<MemorySink>()) {
+    if (method_ != "GET" && method_ != "POST") {
+        throw ArgumentError("HttpRequest: unsupported method " + method_);
+    }
+}
+
+HttpRequest::~HttpRequest() {
+    dispose();
+}
+
+void HttpRequest::setHeader(const std::string& name, const std::string& value) {
+    if (sent_) {
+        throw ArgumentError("HttpRequest: headers cannot change once the request is sent");
+    }
+    if (name.empty() || name.find_first_of(":\r\n") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos) {
+        throw ArgumentError("HttpRequest: malformed header " + name);
+    }
+    auto same = [&](const auto& h) { return strcasecmp(h.first.c_str(), name.c_str()) == 0; };
+    std::erase_if(requestHeaders_, same);
+    requestHeaders_.emplace_back(name, value);
+}
+
+void HttpRequest::setBody(std::vector<std::uint8_t> body, std::string contentType) {
+    if (sent_) {
+        throw ArgumentError("HttpRequest: the body cannot change once the request is sent");
+    }
+    body_ = std::move(body);
+    if (!contentType.empty()) {
+        setHeader("Content-Type", contentType);
+    }
+}
+
+void HttpRequest::setSink(std::shared_ptr<HttpSink> sink) {
+    if (sent_) {
+        throw ArgumentError("HttpRequest: the sink cannot change once the request is sent");
+    }
+    if (!sink) {
+        throw ArgumentError("HttpRequest: no sink");
+    }
+    sink_ = std::move(sink);
+}
+
+void HttpRequest::send() {
+    send(Player::current().service<HttpClient>());
+}
+
+void HttpRequest::send(HttpClient& client) {
+    if (sent_ || disposed_) {
+        throw ArgumentError("HttpRequest: a request is sent once, before it is disposed");
+    }
+    sent_ = true;
+    client.start(*this);
+}
+
+void HttpRequest::abort() {
+    if (client_ != nullptr && !done_) {
+        client_->remove(*this);
+        if (sink_) {
+            sink_->onFinished();
+        }
+        finish(HttpResult::ConnectionError, "Request aborted");
+    }
+}
+
+void HttpRequest::dispose() {
+    if (disposed_) {
+        return;
+    }
+    abort();
+    if (client_ != nullptr) {
+        client_->remove(*this);
+    }
+    disposed_ = true;
+    if (sink_) {
+        sink_->onDispose();
+    }
+}
+
+void HttpRequest::finish(HttpResult result, std::string error) {
+    result_ = result;
+    error_ = std::move(error);
+    done_ = true;
+}
+
+std::optional<std::string> HttpRequest::responseHeader(const std::string& name) const {
+    for (auto it = responseHeaders_.rbegin(); it != responseHeaders_.rend(); ++it) {
+        if (strcasecmp(it->first.c_str(), name.c_str()) == 0) {
+            return it->second;
+        }
+    }
+    return std::nullopt;
+}
+
+float HttpRequest::downloadProgress() const {
+    if (!sent_) {
+        return -1;
+    }
+    if (done_ && result_ == HttpResult::Success) {
+        return 1;
+    }
+    if (contentLength_ && *contentLength_ > 0) {
+        return static_cast<float>(std::min<double>(
+            1.0, static_cast<double>(received_) / static_cast<double>(*contentLength_)));
+    }
+    return 0;
+}
+
+const std::vector<std::uint8_t>& HttpRequest::data() const {
+    return sink_->data();
+}
+
+std::string HttpRequest::text() const {
+    return sink_->text();
+}
+
+detail::WaitAwaiter HttpRequest::untilDone() const {
+    return waitUntilTrue([this] { return done_; });
+}
+
+}  // namespace engine

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Task.h"
+#include "engine/http/HttpSink.h"
+
+namespace engine {
+
+class HttpClient;
+struct HttpCallbacks;
+
+enum class HttpResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+
+// The name of a result as the log shows it.
+const char* httpResultName(HttpResult result);
+
+// One HTTP request. Made, configured, then sent through the player's HTTP client; its response
+// arrives while the player steps frames. Destroying it (or `dispose`) aborts a transfer still
+// running and disposes its sink.
+class HttpRequest {
+public:
+    // A GET or POST request whose body goes to an in-memory sink unless another is set.
+    static std::unique_ptr<HttpRequest> get(std::string url);
+    static std::unique_ptr<HttpRequest> post(std::string url, std::vector<std::uint8_t> body,
+                                             std::string contentType);
+    static std::unique_ptr<HttpRequest> post(std::string url, const std::string& body,
+                                             std::string contentType);
+
+    HttpRequest(std::string method, std::string url);
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    const std::string& method() const { return method_; }
+    const std::string& url() const { return url_; }
+
+    // Before sending only.
+    void setHeader(const std::string& name, const std::string& value);
+    void setBody(std::vector<std::uint8_t> body, std::string contentType);
+    // Shared so that game code may keep a sink past its request (the request still disposes it).
+    void setSink(std::shared_ptr<HttpSink> sink);
+    HttpSink* sink() const { return sink_.get(); }
+    const std::shared_ptr<HttpSink>& sharedSink() const { return sink_; }
+
+    // Hands the request to the current player's HTTP client. Never throws for network reasons:
+    // a request that cannot start ends at once as a connection error.
+    void send();
+    void send(HttpClient& client);
+    // Ends a running transfer as a connection error.
+    void abort();
+    // Aborts, then disposes the sink; the request keeps its result.
+    void dispose();
+
+    bool sent() const { return sent_; }
+    bool done() const { return done_; }
+    HttpResult result() const { return result_; }
+    // The status of the final response; 0 before one arrived.
+    long responseCode() const { return responseCode_; }
+    const HttpHeaders& responseHeaders() const { return responseHeaders_; }
+    // The last value of a response header (case-insensitive name).
+    std::optional<std::string> responseHeader(const std::string& name) const;
+    // -1 before the request is sent, then 0..1.
+    float downloadProgress() const;
+    std::uint64_t downloadedBytes() const { return received_; }
+    const std::string& error() const { return error_; }
+
+    // The body of an in-memory sink.
+    const std::vector<std::uint8_t>& data() const;
+    std::string text() const;
+
+    // Suspends a task until the request is done.
+    detail::WaitAwaiter untilDone() const;
+
+private:
+    friend class HttpClient;
+    friend struct HttpCallbacks;
+
+    void finish(HttpResult result, std::string error);
+
+    std::string method_;
+    std::string url_;
+    HttpHeaders requestHeaders_;
+    std::vector<std::uint8_t> body_;
+    std::shared_ptr<HttpSink> sink_;
+    bool disposed_ = false;
+
+    HttpClient* client_ = nullptr;  // set while the client holds the request
+    std::uint64_t serial_ = 0;      // tells a request from a later one at the same address
+    void* easy_ = nullptr;
+    void* headerList_ = nullptr;
+    char errorBuffer_[256] = {};
+
+    // Filled while the transfer runs; what the sink has not yet seen waits in `pending_`.
+    long statusSeen_ = 0;
+    HttpHeaders headersSeen_;
+    bool finalHeaders_ = false;
+    bool headersDelivered_ = false;
+    std::vector<std::uint8_t> pending_;
+    std::vector<std::uint8_t> spare_;  // the previous chunk's buffer, for reuse
+
+    bool sent_ = false;
+    bool done_ = false;
+    HttpResult result_ = HttpResult::InProgress;
+    long responseCode_ = 0;
+    HttpHeaders responseHeaders_;
+    std::optional<std::uint64_t> contentLength_;
+    std::uint64_t received_ = 0;
+    std::string error_;
+};
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/text/TextWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/Errors.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+class TextWriter::Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void write(const char* data, std::size_t size) = 0;
+    virtual void flush() = 0;
+    virtual void close() = 0;
+};
+
+namespace {
+
+constexpr std::size_t kFlushAt = 64 * 1024;
+
+class StreamSink : public TextWriter::Sink {
+public:
+    explicit StreamSink(std::unique_ptr<std::ostream> s) : s_(std::move(s)) {}
+    void write(const char* data, std::size_t size) override {
+        s_->write(data, static_cast<std::streamsize>(size));
+        if (!*s_)
+            throw IoError("writing the text stream failed");
+    }
+    void flush() override {
+        s_->flush();
+        if (!*s_)
+            throw IoError("flushing the text stream failed");
+    }
+    void close() override { s_.reset(); }
+
+private:
+    std::unique_ptr<std::ostream> s_;
+};
+
+class FileSink : public TextWriter::Sink {
+public:
+    explicit FileSink(const std::filesystem::path& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0)
+            fail("cannot create");
+    }
+    ~FileSink() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    void write(const char* data, std::size_t size) override {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("cannot write");
+            }
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+    void flush() override {}
+    void close() override {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            fail("cannot close");
+    }
+
+private:
+    [[noreturn]] void fail(const char* what) {
+        throw IoError(std::string(what) + " '" + path_.string() + "': " + std::strerror(errno));
+    }
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+TextWriter::TextWriter(std::unique_ptr<std::ostream> stream, const TextEncoding& encoding)
+    : encoder_(encoding) {
+    if (!stream)
+        throw ArgumentError("stream is missing");
+    sink_ = std::make_unique<StreamSink>(std::move(stream));
+    auto bom = encoding.preamble();
+    bytes_.append(reinterpret_cast<const char*>(bom.data()), bom.size());
+}
+
+TextWriter::TextWriter(const std::filesystem::path& path, const TextEncoding& encoding)
+    : sink_(std::make_unique<FileSink>(path)), encoder_(encoding) {
+    auto bom = encoding.preamble();
+    bytes_.append(reinterpret_cast<const char*>(bom.data()), bom.size());
+}
+
+TextWriter::~TextWriter() {
+    try {
+        close();
+    } catch (const std::exception& e) {
+        Log::error(std::string("text writer lost its last bytes: ") + e.what());
+    }
+}
+
+void TextWriter::write(std::string_view text) {
+    if (!sink_)
+        throw IoError("the text writer is closed");
+    pending_.append(text);
+    if (pending_.size() >= kFlushAt)
+        drain(false);
+}
+
+void TextWriter::drain(bool final) {
+    const std::size_t used = encoder_.encode(pending_, final, bytes_);
+    pending_.erase(0, used);
+    if (!bytes_.empty()) {
+        sink_->write(bytes_.data(), bytes_.size());
+        bytes_.clear();
+    }
+}
+
+void TextWriter::flush() {
+    if (!sink_)
+        throw IoError("the text writer is closed");
+    drain(true);
+    sink_->flush();
+}
+
+void TextWriter::close() {
+    if (!sink_)
+        return;
+    std::unique_ptr<Sink> sink;
+    try {
+        flush();
+    } catch (...) {
+        sink = std::move(sink_);
+        throw;
+    }
+    sink = std::move(sink_);
+    sink->close();
+}
+
+}  // namespace engine

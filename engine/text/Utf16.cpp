@@ -1,0 +1,220 @@
+#include "engine/text/Utf16.h"
+
+#include <cstring>
+
+namespace engine::utf16 {
+namespace {
+
+// Result of decoding one character at p: len > 0 a valid sequence of len bytes; len < 0 an
+// invalid maximal subpart of -len bytes; len == 0 a valid but incomplete start at the end.
+struct Step {
+    int len;
+    char32_t cp;
+};
+
+Step decodeOne(const std::uint8_t* p, const std::uint8_t* end) {
+    const std::uint8_t b0 = p[0];
+    if (b0 < 0x80)
+        return {1, b0};
+    int need;
+    std::uint8_t lo = 0x80, hi = 0xBF;
+    char32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
+    } else {
+        return {-1, kReplacement};
+    }
+    int i = 1;
+    for (; i <= need; ++i) {
+        if (p + i >= end)
+            return {0, 0};
+        const std::uint8_t b = p[i];
+        if (b < lo || b > hi)
+            return {-i, kReplacement};
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {need + 1, cp};
+}
+
+bool allAscii8(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return (v & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (isSurrogate(c) || c > 0x10FFFF)
+        c = kReplacement;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::string utf8Of(char32_t codePoint) {
+    std::string s;
+    appendUtf8(s, codePoint);
+    return s;
+}
+
+std::size_t length(std::string_view utf8) {
+    auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    auto* end = p + utf8.size();
+    std::size_t n = 0;
+    while (p < end) {
+        Step s = decodeOne(p, end);
+        if (s.len == 0) {  // truncated tail: one replacement
+            return n + 1;
+        }
+        if (s.len > 0) {
+            n += s.cp >= 0x10000 ? 2 : 1;
+            p += s.len;
+        } else {
+            n += 1;
+            p += -s.len;
+        }
+    }
+    return n;
+}
+
+std::size_t byteOffset(std::string_view utf8, std::size_t units) {
+    auto* begin = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    auto* p = begin;
+    auto* end = p + utf8.size();
+    std::size_t n = 0;
+    while (p < end && n < units) {
+        Step s = decodeOne(p, end);
+        if (s.len == 0)
+            return utf8.size();
+        const std::size_t w = (s.len > 0 && s.cp >= 0x10000) ? 2 : 1;
+        if (n + w > units)
+            break;
+        n += w;
+        p += s.len > 0 ? s.len : -s.len;
+    }
+    return static_cast<std::size_t>(p - begin);
+}
+
+std::u16string toUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    auto* p = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    auto* end = p + utf8.size();
+    while (p < end) {
+        Step s = decodeOne(p, end);
+        if (s.len == 0) {
+            out.push_back(static_cast<char16_t>(kReplacement));
+            break;
+        }
+        if (s.len < 0) {
+            out.push_back(static_cast<char16_t>(kReplacement));
+            p += -s.len;
+            continue;
+        }
+        if (s.cp >= 0x10000) {
+            const char32_t v = s.cp - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(s.cp));
+        }
+        p += s.len;
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    while (p < end) {
+        if (end - p >= 8 && allAscii8(p)) {
+            p += 8;
+            continue;
+        }
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        Step s = decodeOne(p, end);
+        if (s.len <= 0)
+            break;
+        p += s.len;
+    }
+    return static_cast<std::size_t>(p - data);
+}
+
+std::size_t appendSanitizedUtf8(std::string& out, const std::uint8_t* data, std::size_t size,
+                                bool final) {
+    std::size_t pos = 0;
+    while (pos < size) {
+        const std::size_t ok = validUtf8Prefix(data + pos, size - pos);
+        out.append(reinterpret_cast<const char*>(data + pos), ok);
+        pos += ok;
+        if (pos == size)
+            break;
+        Step s = decodeOne(data + pos, data + size);
+        if (s.len == 0) {  // incomplete sequence at the end
+            if (!final)
+                return pos;
+            appendUtf8(out, kReplacement);
+            return size;
+        }
+        appendUtf8(out, kReplacement);
+        pos += static_cast<std::size_t>(-s.len);
+    }
+    return pos;
+}
+
+std::string sanitizeUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendSanitizedUtf8(out, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return out;
+}
+
+}  // namespace engine::utf16
