@@ -11,18 +11,26 @@
 #include "engine/SceneObject.h"
 #include "engine/android/HostSdkStandIn.h"
 #include "engine/http/HttpClient.h"
+#include "engine/view/TextLabel.h"
 #include "launcher/Loading.h"
+#include "launcher/LoadingDllScreen.h"
+#include "launcher/TurnAround.h"
 #include "player/PlayerOptions.h"
 
 namespace {
 
 enum Outcome { kStarted = 0, kStopped = 1, kFrameLimit = 2, kUsage = 64 };
 
-// The launcher's scene: the Loading component on an object of its own.
+// The launcher's scene: the Loading component beside the loading screen (its label and a
+// spinner), as the installed package's first scene carries them.
 engine::Ref<Loading> openLauncherScene(engine::Player& player) {
     engine::Ref<Loading> loading;
     player.scenes().loadScene("Launcher", [&] {
-        loading = player.scenes().createObject("Loading")->addComponent<Loading>();
+        engine::SceneRuntime& scenes = player.scenes();
+        auto tips = scenes.createObject("Tips")->addComponent<engine::TextLabel>("");
+        scenes.createObject("LoadingScreen")->addComponent<LoadingDllScreen>(tips);
+        scenes.createObject("Spinner")->addComponent<TurnAround>();
+        loading = scenes.createObject("Loading")->addComponent<Loading>();
     });
     return loading;
 }
