@@ -132,7 +132,8 @@ void Loading::startLoadScene() {
 
 engine::Task Loading::updateCatalog() {
     const std::string data = engine::Paths::persistentDataPath();
-    const std::string catalogFolder = data + "/aa";
+    // The folder the asset system reads its catalog from.
+    const std::string catalogFolder = engine::AssetSystem::catalogFolder();
     const std::string catalogFile = catalogFolder + "/catalog.json";
     const std::string archive = data + "/down/catalog.zip";
     Log::error("============= " + catalogFile +
