@@ -220,7 +220,8 @@ void Vistrel::zoomInStep() {
 
 void Vistrel::cameraClamp() {
     engine::OrthoCamera& view = *cam;
-    const float depth = -view.sceneObject().position.z;
+    // The depth is taken from this component's own object, which need not carry `cam`.
+    const float depth = -sceneObject().position.z;
     tr = view.screenToWorld(
         {static_cast<float>(view.pixelWidth()), static_cast<float>(view.pixelHeight()), depth});
     bl = view.screenToWorld({0, 0, depth});

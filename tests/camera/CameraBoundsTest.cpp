@@ -134,6 +134,19 @@ TEST_F(CameraBoundsTest, AddCameraBoundsMakesTheDefaultRectangleOnce) {
     EXPECT_TRUE(camera->bounds == first);
 }
 
+TEST_F(CameraBoundsTest, CornersAreMeasuredWithCamAtTheDepthOfTheCamerasOwnObject) {
+    // `cam` on an object of its own: its view gives x and y, the Vistrel's object the depth.
+    auto other = player->scenes().createObject("other camera");
+    other->position = {20, 10, -4};
+    camera->cam = other->addComponent<engine::OrthoCamera>();
+    camera->cam->orthographicSize = 8;
+    camera->clampCamera = true;
+    camera->bounds = {};
+    frame();
+    expectVec(camera->getTopRight(), {36, 18, 6});
+    expectVec(camera->getBottomLeft(), {4, 2, 6});
+}
+
 TEST_F(CameraBoundsTest, ClampOffLeavesTheCameraOutside) {
     camera->clampCamera = false;
     place(100, 100);
