@@ -60,10 +60,19 @@ void DownloadManager::CancelDownloadFile(const std::shared_ptr<DownFileTaskBase>
 }
 
 void DownloadManager::StartDownload() {
-    if (coDownload) {
+    // A handle counts only while its task runs: the engine ends the task when the object is
+    // deactivated, and a handle left behind would keep the queue from ever starting again.
+    if (coDownload && taskRunning(*coDownload)) {
+        return;
+    }
+    coDownload.reset();
+    if (!sceneObject().active()) {
+        engine::Log::warning(
+            "DownloadManager: the object is inactive; the queue waits for a start");
         return;
     }
     stopAllTasks();
+    abortInFlight();
     const std::uint64_t run = ++run_;
     const engine::TaskId id = startTask(coDownloadQueue(run));
     // A run that found the queue empty has ended already: keep no handle, so a later start works.

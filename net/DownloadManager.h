@@ -21,7 +21,8 @@ public:
     // Takes a waiting task out of the queue, or aborts the current task's file in flight (its
     // later files are still fetched, and the task gets no finish). Nothing when the queue is empty.
     void CancelDownloadFile(const std::shared_ptr<DownFileTaskBase>& task);
-    // Starts working the queue unless it runs already.
+    // Starts working the queue unless it runs already; on an inactive object the tasks wait for a
+    // start once it is active again.
     void StartDownload();
     // Ends the work and aborts the file in flight; the queue stays, and the next start begins
     // again with its first task.

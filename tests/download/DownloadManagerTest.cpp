@@ -193,4 +193,29 @@ TEST_F(DownloadManagerTest, StopAbortsTheFileInFlightAndARestartBeginsTheFirstTa
     EXPECT_FALSE(saw("s fail") || saw("S false"));
 }
 
+TEST_F(DownloadManagerTest, AQueueWhoseObjectWasDeactivatedStartsAgain) {
+    server.stallAfter("/1", std::string(50000, 'x'), 10000);
+    queue().DownloadFile(single("A", file("1", "/1")));
+    ASSERT_TRUE(stepUntil([&] { return progress["1"].size() > 2; }));
+    engine::SceneObject& object = queue().sceneObject();
+    object.setActive(false);
+    player.frames(2);
+    quilltest::LogCapture log;
+    server.serve("/2", "two");
+    queue().DownloadFile(single("B", file("2", "/2")));  // waits: nothing runs on the object
+    EXPECT_TRUE(
+        log.contains("DownloadManager: the object is inactive; the queue waits for a start"));
+    player.frames(3);
+    EXPECT_TRUE(server.requests("/2").empty());
+
+    object.setActive(true);
+    server.serve("/1", "one");
+    queue().StartDownload();
+    waitFor("B true");
+    EXPECT_EQ(events, (std::vector<std::string>{"1 progress 1", "1 ok", "A true", "2 progress 1",
+                                                "2 ok", "B true"}));
+    EXPECT_EQ(read(pathOf("1")), "one");
+    EXPECT_EQ(client().activeRequests(), 0u);
+}
+
 }  // namespace
