@@ -39,6 +39,8 @@ public:
                               const engine::Delegate<void(std::int64_t)>& callback, bool register_);
     static void Dispatch(const Name& name, std::int64_t value);
 
-    // Text literals publish on the text channel, not the bool one.
-    static void Dispatch(const Name& name, const char* value) { Dispatch(name, Text(value)); }
+    // Text literals publish on the text channel, not the bool one; a null pointer is absent text.
+    static void Dispatch(const Name& name, const char* value) {
+        Dispatch(name, value != nullptr ? Text(value) : Text());
+    }
 };

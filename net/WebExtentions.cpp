@@ -67,7 +67,16 @@ private:
     std::string path_;
 };
 
-// Creates the folder of `savePath` and removes what stood there before.
+// Removes the file that stood at `path`. A folder there is no file and stays: the file sink then
+// fails to write and the request calls back with nothing.
+void removeOldFile(const std::string& path) {
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        fs::remove(path);
+    }
+}
+
+// Creates the folder of `savePath` and removes the file that stood there before.
 void prepareSavePath(const std::string& savePath) {
     const fs::path folder = fs::path(savePath).parent_path();
     if (folder.empty()) {
@@ -76,9 +85,7 @@ void prepareSavePath(const std::string& savePath) {
     if (!fs::is_directory(folder)) {
         fs::create_directories(folder);
     }
-    if (fs::exists(fs::symlink_status(savePath))) {
-        fs::remove(savePath);
-    }
+    removeOldFile(savePath);
 }
 
 std::unique_ptr<engine::HttpRequest> sendToFile(const std::string& url, const std::string& path) {
@@ -160,9 +167,7 @@ engine::Task WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url
     if (isTemp) {
         savePath = temporary.draw();
     }
-    if (fs::exists(fs::symlink_status(savePath))) {
-        fs::remove(savePath);
-    }
+    removeOldFile(savePath);
     auto req = sendToFile(url, savePath);
     co_await req->untilDone();
     if (req->result() == engine::HttpResult::Success) {

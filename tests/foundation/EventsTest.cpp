@@ -90,7 +90,10 @@ TEST_F(Events, TypedDispatchRunsItsChannelThenTheParameterlessList) {
     EXPECT_EQ(seen, (std::vector<std::string>{"float 2.000000", "plain"}));
     seen.clear();
     EventDispatcher::Dispatch(n, EventDispatcher::Text());
-    EXPECT_EQ(seen, (std::vector<std::string>{"text null", "plain"}));
+    EventDispatcher::Dispatch(n, static_cast<const char*>(nullptr));
+    EventDispatcher::Dispatch(n, "lit");
+    EXPECT_EQ(seen, (std::vector<std::string>{"text null", "plain", "text null", "plain",
+                                              "text lit", "plain"}));
     seen.clear();
     EventDispatcher::Dispatch(n);
     EXPECT_EQ(seen, (std::vector<std::string>{"plain"})) << "no typed handler";

@@ -19,6 +19,12 @@ public:
 
 class Other : public MonoSingleton<Other> {};
 
+// Removes itself as it wakes, so the add in Instance yields no component.
+class Vanishing : public MonoSingleton<Vanishing> {
+protected:
+    void awake() override { engine::destroy(*this); }
+};
+
 class MonoSingletonTest : public ::testing::Test {
 protected:
     quilltest::TestPlayer player;
@@ -69,6 +75,18 @@ TEST_F(MonoSingletonTest, ADestroyedInstanceIsFoundOrMadeAgain) {
     game::Counter& made = game::Counter::Instance();
     EXPECT_EQ(made.sceneObject().name(), "Singleton_game::Counter");
     EXPECT_TRUE(made.sceneObject().active());
+}
+
+TEST_F(MonoSingletonTest, AFailedAddLogsThrowsAndTriesAgainNextTime) {
+    quilltest::LogCapture log;
+    EXPECT_THROW(Vanishing::Instance(), engine::MissingObjectError);
+    EXPECT_EQ(log.count("创建对象异常：Vanishing"), 1u);
+    EXPECT_THROW(Vanishing::Instance(), engine::MissingObjectError);
+    int objects = 0;
+    for (const auto& object : player->scenes().objects()) {
+        objects += object->name() == "Singleton_Vanishing";
+    }
+    EXPECT_EQ(objects, 2) << "each access makes an object, left without the component";
 }
 
 namespace {

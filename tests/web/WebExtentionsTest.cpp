@@ -200,6 +200,26 @@ TEST_F(WebExtentionsTest, SavePathFoldersAreMadeAndTheOldFileGoesFirst) {
     EXPECT_FALSE(fs::exists(old));
 }
 
+// A folder at the save path is no file: it stays, with what it holds, and the request gives null.
+TEST_F(WebExtentionsTest, AFolderAtTheSavePathStaysAndGivesNothing) {
+    const fs::path empty = player.root().path() / "empty-folder";
+    const fs::path full = player.root().path() / "full-folder";
+    fs::create_directories(empty);
+    write(full / "keep.txt", "kept");
+    int calls = 0;
+    std::vector<bool> got;
+    for (const fs::path& folder : {empty, full}) {
+        WebExtentions::GetWebFile(runner, server.url("/a.txt"), folder.string(), [&](auto b) {
+            got.push_back(b.has_value());
+            ++calls;
+        });
+    }
+    waitFor(calls, 2);
+    EXPECT_EQ(got, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(fs::is_directory(empty));
+    EXPECT_EQ(read(full / "keep.txt"), "kept");
+}
+
 TEST_F(WebExtentionsTest, BareFileNameEndsTheTaskWithoutCallback) {
     quilltest::LogCapture log;
     int calls = 0;
