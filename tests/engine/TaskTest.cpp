@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,27 @@ TEST_F(Tasks, ErrorInAStepIsLoggedAndEndsTheTask) {
     EXPECT_TRUE(trace.empty());
     ASSERT_EQ(log.texts(engine::LogLevel::Error).size(), 1u);
     EXPECT_NE(log.texts()[0].find("child failed"), std::string::npos);
+}
+
+TEST_F(Tasks, AFailingWaitConditionEndsOnlyItsTask) {
+    quilltest::LogCapture log;
+    bool flag = true;
+    int polls = 0;
+    auto task = [&]() -> engine::Task {
+        co_await engine::waitUntilTrue([&]() -> bool {
+            ++polls;
+            throw std::runtime_error("condition failed");
+        });
+        trace.push_back("not reached");
+    };
+    host->startTask(task());
+    host->startTask(steps(&flag));
+    EXPECT_NO_THROW(player.frames(3, 0.1f));
+    EXPECT_EQ(polls, 1) << "asked once, then the task ended";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "not reached"), 0);
+    EXPECT_EQ(trace.back(), "step 2") << "the other task goes on";
+    ASSERT_EQ(log.texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.texts()[0].find("condition failed"), std::string::npos);
 }
 
 TEST_F(Tasks, DelayedCallsRunOnceAfterTheirTime) {
