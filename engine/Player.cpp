@@ -302,6 +302,8 @@ void Player::runDelayedCalls() {
             call.method();
         } catch (const std::exception& e) {
             Log::error("delayed call " + call.name + ": " + e.what());
+        } catch (...) {
+            Log::error("delayed call " + call.name + ": unknown error");
         }
     }
 }

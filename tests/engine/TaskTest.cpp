@@ -152,6 +152,15 @@ TEST_F(Tasks, DelayedCallsRunOnceAfterTheirTime) {
     host->cancelInvoke("other");
     player.frames(3, 0.1f);
     EXPECT_EQ(ran, 1);
+
+    // Whatever a delayed call throws is logged and never reaches the frame loop.
+    quilltest::LogCapture log;
+    host->invokeLater("odd", 0.1f, [] { throw 7; });
+    host->invokeLater("plain", 0.1f, [] { throw std::runtime_error("bad call"); });
+    EXPECT_NO_THROW(player.frames(2, 0.1f));
+    EXPECT_EQ(log.texts(engine::LogLevel::Error),
+              (std::vector<std::string>{"delayed call odd: unknown error",
+                                        "delayed call plain: bad call"}));
 }
 
 }  // namespace
