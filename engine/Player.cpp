@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
@@ -258,7 +259,18 @@ void Player::resumeTasks(bool endOfFrame) {
                 ready = !endOfFrame && w.frame < frame_ && time_ >= w.resumeAt;
                 break;
             case TaskWait::Kind::While:
-                ready = !endOfFrame && w.frame < frame_ && !w.condition();
+                if (!endOfFrame && w.frame < frame_) {
+                    // The condition is part of the task's step: its failure ends the task only.
+                    try {
+                        ready = !w.condition();
+                    } catch (const std::exception& e) {
+                        Log::error(std::string("task failed: ") + e.what());
+                        t->cancelled = true;
+                    } catch (...) {
+                        Log::error("task failed: unknown error");
+                        t->cancelled = true;
+                    }
+                }
                 break;
             default:
                 break;
@@ -290,6 +302,8 @@ void Player::runDelayedCalls() {
             call.method();
         } catch (const std::exception& e) {
             Log::error("delayed call " + call.name + ": " + e.what());
+        } catch (...) {
+            Log::error("delayed call " + call.name + ": unknown error");
         }
     }
 }

@@ -61,7 +61,11 @@ Tween TweenEngine::rotateLocalForever(Ref<SceneObject> target, Vec3 eulerDelta,
         if (object == nullptr) {
             return false;
         }
-        object->localEulerAngles = object->localEulerAngles + eulerDelta * (dt / secondsPerLoop);
+        // Angles are kept within [-180, 180] so an endless turn never grows out of precision.
+        const Vec3 turned = object->localEulerAngles + eulerDelta * (dt / secondsPerLoop);
+        object->localEulerAngles = {std::remainder(turned.x, 360.0f),
+                                    std::remainder(turned.y, 360.0f),
+                                    std::remainder(turned.z, 360.0f)};
         return true;
     };
     running_.push_back(state);

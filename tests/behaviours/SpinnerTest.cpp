@@ -34,7 +34,7 @@ TEST_F(SpinnerTest, StepsMinus30AboutZEachIntervalAndZeroesXAndY) {
         }
     }
     EXPECT_EQ(steps, 13);
-    EXPECT_FLOAT_EQ(object->localEulerAngles.z + 360, 15);
+    EXPECT_FLOAT_EQ(object->localEulerAngles.z, 15) << "a full turn stands where it began";
 }
 
 TEST_F(SpinnerTest, ANewIntervalTakesEffectAtTheNextWait) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,27 @@ TEST_F(Tasks, ErrorInAStepIsLoggedAndEndsTheTask) {
     EXPECT_NE(log.texts()[0].find("child failed"), std::string::npos);
 }
 
+TEST_F(Tasks, AFailingWaitConditionEndsOnlyItsTask) {
+    quilltest::LogCapture log;
+    bool flag = true;
+    int polls = 0;
+    auto task = [&]() -> engine::Task {
+        co_await engine::waitUntilTrue([&]() -> bool {
+            ++polls;
+            throw std::runtime_error("condition failed");
+        });
+        trace.push_back("not reached");
+    };
+    host->startTask(task());
+    host->startTask(steps(&flag));
+    EXPECT_NO_THROW(player.frames(3, 0.1f));
+    EXPECT_EQ(polls, 1) << "asked once, then the task ended";
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "not reached"), 0);
+    EXPECT_EQ(trace.back(), "step 2") << "the other task goes on";
+    ASSERT_EQ(log.texts(engine::LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.texts()[0].find("condition failed"), std::string::npos);
+}
+
 TEST_F(Tasks, DelayedCallsRunOnceAfterTheirTime) {
     int ran = 0;
     host->invokeLater("stopAll", 0.5f, [&] { ++ran; });
@@ -129,6 +152,15 @@ TEST_F(Tasks, DelayedCallsRunOnceAfterTheirTime) {
     host->cancelInvoke("other");
     player.frames(3, 0.1f);
     EXPECT_EQ(ran, 1);
+
+    // Whatever a delayed call throws is logged and never reaches the frame loop.
+    quilltest::LogCapture log;
+    host->invokeLater("odd", 0.1f, [] { throw 7; });
+    host->invokeLater("plain", 0.1f, [] { throw std::runtime_error("bad call"); });
+    EXPECT_NO_THROW(player.frames(2, 0.1f));
+    EXPECT_EQ(log.texts(engine::LogLevel::Error),
+              (std::vector<std::string>{"delayed call odd: unknown error",
+                                        "delayed call plain: bad call"}));
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST_F(LoadingScreenTest, TurnAroundTurnsMinusNinetyAboutZEverySecondWithOneTwee
     player.frames(30, 1.0f / 60);
     EXPECT_NEAR(object->localEulerAngles.z, -135, 1e-2) << "turning was not restarted";
     player.frames(90, 1.0f / 60);
-    EXPECT_NEAR(object->localEulerAngles.z, -270, 5e-2) << "each loop starts where the last ended";
+    // -270 degrees, kept within a half turn either side.
+    EXPECT_NEAR(object->localEulerAngles.z, 90, 5e-2) << "each loop starts where the last ended";
 }
 
 TEST_F(LoadingScreenTest, TurnAroundTakesTheShortestWayToItsSpeed) {

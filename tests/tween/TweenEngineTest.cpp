@@ -31,6 +31,12 @@ TEST_F(TweenEngineTest, RotationAddsTheDeltaEachLoopAtAnEvenRate) {
     EXPECT_FLOAT_EQ(object->localEulerAngles.x, 10);
     EXPECT_TRUE(tween.active());
 
+    // An endless turn keeps its angles within a half turn either side, so they never lose
+    // precision: 1001 s more are 1001 quarter turns back, the same as one more.
+    player.frames(1001, 1.0f);
+    EXPECT_NEAR(object->localEulerAngles.z, 5 - 270 + 360, 1e-2);
+    EXPECT_FLOAT_EQ(object->localEulerAngles.x, 10);
+
     auto copy = tween;
     copy.kill();
     EXPECT_FALSE(tween.active());
