@@ -7,17 +7,18 @@
 namespace tdx {
 
 CsvFileReader::CsvFileReader(std::unique_ptr<engine::TextReader> reader,
-                             EmptyLineBehavior emptyLineBehavior)
-    : Reader(std::move(reader)), EmptyLineMode(emptyLineBehavior) {
+                             tdx::EmptyLineBehavior emptyLineBehavior)
+    : Reader(std::move(reader)), EmptyLineBehavior(emptyLineBehavior) {
     if (!Reader)
         throw engine::ArgumentError("reader is missing");
 }
 
 CsvFileReader::CsvFileReader(std::unique_ptr<std::istream> stream,
-                             EmptyLineBehavior emptyLineBehavior)
+                             tdx::EmptyLineBehavior emptyLineBehavior)
     : CsvFileReader(std::make_unique<engine::TextReader>(std::move(stream)), emptyLineBehavior) {}
 
-CsvFileReader::CsvFileReader(const std::filesystem::path& path, EmptyLineBehavior emptyLineBehavior)
+CsvFileReader::CsvFileReader(const std::filesystem::path& path,
+                             tdx::EmptyLineBehavior emptyLineBehavior)
     : CsvFileReader(std::make_unique<engine::TextReader>(path), emptyLineBehavior) {}
 
 CsvFileReader::~CsvFileReader() = default;
@@ -105,14 +106,14 @@ bool CsvFileReader::ReadRow(Row& columns) {
             return false;
         if (!CurrLine->empty())
             break;
-        switch (EmptyLineMode) {
-            case EmptyLineBehavior::Ignore:
+        switch (EmptyLineBehavior) {
+            case tdx::EmptyLineBehavior::Ignore:
                 continue;
-            case EmptyLineBehavior::EndOfFile:
+            case tdx::EmptyLineBehavior::EndOfFile:
                 return false;
-            case EmptyLineBehavior::EmptyColumn:
+            case tdx::EmptyLineBehavior::EmptyColumn:
                 break;
-            case EmptyLineBehavior::NoColumns:
+            case tdx::EmptyLineBehavior::NoColumns:
             default:
                 columns.clear();
                 return true;

@@ -25,14 +25,17 @@ class CsvFileReader : public CsvFileCommon {
 public:
     using Row = std::vector<std::string>;
 
-    explicit CsvFileReader(std::unique_ptr<engine::TextReader> reader,
-                           EmptyLineBehavior emptyLineBehavior = EmptyLineBehavior::NoColumns);
+    explicit CsvFileReader(
+        std::unique_ptr<engine::TextReader> reader,
+        tdx::EmptyLineBehavior emptyLineBehavior = tdx::EmptyLineBehavior::NoColumns);
     // UTF-8 unless a byte-order mark says otherwise; the stream is closed with the reader.
-    explicit CsvFileReader(std::unique_ptr<std::istream> stream,
-                           EmptyLineBehavior emptyLineBehavior = EmptyLineBehavior::NoColumns);
+    explicit CsvFileReader(
+        std::unique_ptr<std::istream> stream,
+        tdx::EmptyLineBehavior emptyLineBehavior = tdx::EmptyLineBehavior::NoColumns);
     // Fails here with IoError when the file is missing or unreadable.
-    explicit CsvFileReader(const std::filesystem::path& path,
-                           EmptyLineBehavior emptyLineBehavior = EmptyLineBehavior::NoColumns);
+    explicit CsvFileReader(
+        const std::filesystem::path& path,
+        tdx::EmptyLineBehavior emptyLineBehavior = tdx::EmptyLineBehavior::NoColumns);
     ~CsvFileReader() override;
     CsvFileReader(const CsvFileReader&) = delete;
     CsvFileReader& operator=(const CsvFileReader&) = delete;
@@ -52,7 +55,7 @@ public:
 
     // Releases the text reader and what it reads from; later reads fail with
     // MissingObjectError. A second call does nothing.
-    void Dispose();
+    virtual void Dispose();
 
 private:
     void refreshSpecials();
@@ -63,7 +66,7 @@ private:
     std::unique_ptr<engine::TextReader> Reader;
     std::optional<std::string_view> CurrLine;
     std::size_t CurrPos = 0;
-    EmptyLineBehavior EmptyLineMode;
+    tdx::EmptyLineBehavior EmptyLineBehavior;
 
     // UTF-8 forms of the delimiter and quote, kept in step with SpecialChars.
     char16_t delimiterChar_ = 0;

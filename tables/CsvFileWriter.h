@@ -39,7 +39,7 @@ public:
 
     // Flushes and releases the text writer; later writes fail with MissingObjectError. A second
     // call does nothing.
-    void Dispose();
+    virtual void Dispose();
 
 private:
     std::unique_ptr<engine::TextWriter> Writer;

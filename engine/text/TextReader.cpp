@@ -1,6 +1,7 @@
 #include "engine/text/TextReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +66,12 @@ public:
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) {
             throw IoError("cannot open '" + path.string() + "': " + std::strerror(errno));
+        }
+        // A folder opens but cannot be read; refuse it here, where a bad path is reported.
+        struct stat st {};
+        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd_);
+            throw IoError("cannot open '" + path.string() + "': " + std::strerror(EISDIR));
         }
     }
     ~FileSource() override { ::close(fd_); }

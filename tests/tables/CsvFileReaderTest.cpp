@@ -132,11 +132,14 @@ TEST(CsvFileReader, DisposeReleasesAndLaterReadsFail) {
     EXPECT_THROW(tdx::CsvFileReader(std::unique_ptr<engine::TextReader>()), engine::ArgumentError);
 }
 
-TEST(CsvFileReader, MissingFileFailsAtConstruction) {
+TEST(CsvFileReader, MissingOrUnreadableFileFailsAtConstruction) {
     quilltest::TempDir dir;
-    EXPECT_THROW(tdx::CsvFileReader(dir.path() / "none.txt"), engine::IoError);
-    EXPECT_THROW(tdx::CsvFileReader::ReadAll(dir.path() / "none.txt", engine::TextEncoding::utf8()),
-                 engine::IoError);
+    for (const auto& path : {dir.path() / "none.txt", dir.path()}) {
+        EXPECT_THROW(tdx::CsvFileReader{path}, engine::IoError) << path;
+        EXPECT_THROW(tdx::CsvFileReader::ReadAll(path, engine::TextEncoding::utf8()),
+                     engine::IoError)
+            << path;
+    }
 }
 
 // Every encoding's byte-order mark is recognised and dropped, whatever encoding was asked for.
