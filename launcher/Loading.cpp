@@ -34,8 +34,9 @@ bool plainFileName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
+// One left-to-right pass: what the removal joins up is not an occurrence of the URL's own.
 std::string withoutHttps(std::string url) {
-    for (auto at = url.find("https"); at != std::string::npos; at = url.find("https")) {
+    for (auto at = url.find("https"); at != std::string::npos; at = url.find("https", at)) {
         url.erase(at, 5);
     }
     return url;

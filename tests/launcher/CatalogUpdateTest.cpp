@@ -96,6 +96,16 @@ TEST_F(CatalogTest, DigestTextsThatNeverEqualTheStoredOneRefetchOnEveryStart) {
     }
 }
 
+// The digest URL's log line takes out the occurrences of "https" that the URL holds, in one
+// pass: "hhttpsttps" shows as "https", not as nothing.
+TEST_F(CatalogTest, DigestLineTakesOutEachHttpsOfTheUrlOnce) {
+    host.writeUpdateConfig("test", R"({"release_path": ")" + rootUrl("/1.0/hhttpsttps") + R"("})");
+    startLauncher();
+    const std::string shown = rootUrl("/1.0/https/catalog_hash.txt").substr(5);
+    ASSERT_GE(catalogLines().size(), 2u);
+    EXPECT_EQ(catalogLines()[1], "============= download " + shown);
+}
+
 TEST_F(CatalogTest, DigestThatFailsOrIsEmptyChangesNothing) {
     for (const bool empty : {false, true}) {
         SCOPED_TRACE(empty ? "empty digest" : "failed digest fetch");

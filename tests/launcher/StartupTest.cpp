@@ -74,6 +74,40 @@ TEST_F(LauncherTest, SecondStartGameCallDoesNothing) {
     EXPECT_EQ(server.requests(rootPath("/1.0/4/HotUpdate/hot_files.json")).size(), 1u);
 }
 
+// The progress event: no handler, a handler added twice, removed once, and changes made during
+// a raise, which take effect from the next raise.
+TEST(LoadingInvoke, HandlersAddedTwiceRunTwiceAndChangesDuringARaiseWaitForTheNext) {
+    using Handler = Loading::ProgressHandler;
+    std::vector<std::string> calls;
+    Loading::LoadingInvoke.invoke(0, "");  // nothing added: nothing happens
+    Handler counted([&](int code, const std::string& text) {
+        calls.push_back("a" + std::to_string(code) + text);
+    });
+    Handler late(
+        [&](int code, const std::string&) { calls.push_back("b" + std::to_string(code)); });
+    Handler adder([&](int, const std::string&) { Loading::LoadingInvoke.add(late); });
+
+    Loading::LoadingInvoke.add(counted);
+    Loading::LoadingInvoke.add(counted);
+    Loading::LoadingInvoke.invoke(3, "1/2");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a31/2", "a31/2"}));
+
+    calls.clear();
+    Loading::LoadingInvoke.remove(counted);
+    Loading::LoadingInvoke.remove(late);  // not in the list: nothing changes
+    Loading::LoadingInvoke.add(adder);
+    Loading::LoadingInvoke.invoke(1, "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a1"})) << "the added handler waits for the next";
+    Loading::LoadingInvoke.remove(adder);
+    calls.clear();
+    Loading::LoadingInvoke.invoke(2, "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"a2", "b2"}));
+
+    Loading::LoadingInvoke.remove(late);
+    Loading::LoadingInvoke.remove(counted);
+    EXPECT_FALSE(Loading::LoadingInvoke);
+}
+
 // What the debug lists and the update configuration choose, one start per case.
 struct SwitchCase {
     const char* label;
