@@ -239,53 +239,43 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
 // The one-shot task owns its callback. When that task ends, called back or not, the callback
 // and its share of the token go with it, so a wait that sees the token gone ends: no wait
 // outlives the request it waits for.
-engine::Task Loading::awaitFetch(std::function<void(std::function<void()> done)> start,
-                                 bool* calledBack) {
+engine::Task Loading::awaitFetch(std::function<void(std::function<void()> done)> start) {
     bool waiting = true;
     auto token = std::make_shared<char>(0);
     std::weak_ptr<char> fetchAlive = token;
     start([&waiting, token] { waiting = false; });
     token.reset();
     co_await engine::waitWhileTrue([&] { return waiting && !fetchAlive.expired(); });
-    *calledBack = !waiting;
 }
 
 engine::Task Loading::GetWebText(std::string path, TextCallback cb) {
-    bool calledBack = false;
-    co_await awaitFetch(
-        [&](std::function<void()> done) {
-            WebExtentions::GetWebText(self(), path, true,
-                                      [cb, done](std::optional<std::string> text) {
-                                          if (cb) {
-                                              cb(text);
-                                          }
-                                          done();
-                                      });
-        },
-        &calledBack);
-    if (!calledBack && cb) {
+    bool handedOver = false;  // cb has had its text, even if it then failed
+    co_await awaitFetch([&](std::function<void()> done) {
+        WebExtentions::GetWebText(self(), path, true,
+                                  [cb, done, &handedOver](std::optional<std::string> text) {
+                                      handedOver = true;
+                                      if (cb) {
+                                          cb(text);
+                                      }
+                                      done();
+                                  });
+    });
+    if (!handedOver && cb) {
         cb(std::nullopt);
     }
 }
 
 engine::Task Loading::GetWebFile(std::string path, std::string savePath) {
-    bool calledBack = false;
-    co_await awaitFetch(
-        [&](std::function<void()> done) {
-            WebExtentions::GetWebFile(self(), path, true, savePath,
-                                      [done](const auto&) { done(); });
-        },
-        &calledBack);
+    co_await awaitFetch([&](std::function<void()> done) {
+        WebExtentions::GetWebFile(self(), path, true, savePath, [done](const auto&) { done(); });
+    });
 }
 
 engine::Task Loading::GetWebTextFile(std::string path, std::string savePath) {
-    bool calledBack = false;
-    co_await awaitFetch(
-        [&](std::function<void()> done) {
-            WebExtentions::GetWebTextFile(self(), path, true, savePath,
-                                          [done](const auto&) { done(); });
-        },
-        &calledBack);
+    co_await awaitFetch([&](std::function<void()> done) {
+        WebExtentions::GetWebTextFile(self(), path, true, savePath,
+                                      [done](const auto&) { done(); });
+    });
 }
 
 engine::Ref<engine::Component> Loading::self() {

@@ -55,8 +55,7 @@ private:
     engine::Task GetWebText(std::string path, TextCallback cb);
     engine::Task GetWebFile(std::string path, std::string savePath);
     engine::Task GetWebTextFile(std::string path, std::string savePath);
-    engine::Task awaitFetch(std::function<void(std::function<void()> done)> start,
-                            bool* calledBack);
+    engine::Task awaitFetch(std::function<void(std::function<void()> done)> start);
     engine::Ref<engine::Component> self();
 
     void onDebugUsers(const std::optional<std::string>& text);
