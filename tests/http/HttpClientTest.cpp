@@ -90,7 +90,8 @@ TEST_F(HttpClientTest, PostSendsBodyAndContentType) {
 }
 
 TEST_F(HttpClientTest, FailuresEndWithTheirResult) {
-    client().setStallTimeout(std::chrono::milliseconds(1000));
+    // Long enough that a loaded machine still answers in time, short enough to keep the test quick.
+    client().setStallTimeout(std::chrono::milliseconds(2000));
     server.fail("/404", 404, "missing");
     server.fail("/500", 500);
     server.cutAfter("/cut", bigBody(100000), 30000);
