@@ -30,13 +30,9 @@ protected:
         return (dir() / name).string();
     }
 
-    static std::string read(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string read(const std::filesystem::path& p) { return quilltest::readText(p); }
     static void write(const std::filesystem::path& p, const std::string& s) {
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << s;
+        quilltest::writeText(p, s);
     }
     static std::string randomBytes(std::size_t n, unsigned seed) {
         std::mt19937 rng(seed);

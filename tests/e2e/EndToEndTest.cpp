@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Shell-quotes a path or value of our own making.
 std::string shellQuote(const std::string& s) {
     std::string out = "'";
@@ -89,7 +84,7 @@ protected:
         PlayerRun run;
         const int raw = std::system(cmd.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.log = readText(logFile);
+        run.log = quilltest::readText(logFile);
         std::istringstream lines(run.log);
         for (std::string l; std::getline(lines, l);) {
             const std::string mark = "[info] progress ";

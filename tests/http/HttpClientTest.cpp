@@ -36,11 +36,6 @@ protected:
     quilltest::TestPlayer player;
 };
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 std::string bigBody(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) {
@@ -297,7 +292,7 @@ TEST_F(HttpClientTest, FileSinkWritesTheBodyAndKeepsNoneInMemory) {
     req->setSink(std::make_unique<engine::FileSink>(path));
     run(*req);
     EXPECT_EQ(req->result(), HttpResult::Success);
-    EXPECT_EQ(readFile(path), body);
+    EXPECT_EQ(quilltest::readText(path), body);
     EXPECT_THROW(req->data(), engine::NotImplementedError);
     EXPECT_THROW(req->text(), engine::NotImplementedError);
 

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "engine/AssetSystem.h"
+#include "engine/FileBytes.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
 #include "launcher/Consts.h"
@@ -29,11 +30,7 @@ void PrintTo(const Progress& p, std::ostream* os) {
 }
 
 Bytes readBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return engine::readFileBytes(path.string());
 }
 
 std::string readText(const std::filesystem::path& path) {
@@ -49,7 +46,7 @@ void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 void writeText(const std::filesystem::path& path, const std::string& text) {
-    writeBytes(path, Bytes(text.begin(), text.end()));
+    quilltest::writeText(path, text);
 }
 
 ResourceHostPublisher::File moduleFile(const std::string& name, const char* builtPath) {

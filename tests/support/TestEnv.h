@@ -10,6 +10,11 @@
 
 namespace quilltest {
 
+// A file's whole content as bytes in a string; "" when it cannot be read.
+std::string readText(const std::filesystem::path& path);
+// Writes `text` to a file, making its folder; replaces what was there.
+void writeText(const std::filesystem::path& path, const std::string& text);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:

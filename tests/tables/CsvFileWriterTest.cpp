@@ -25,11 +25,6 @@ std::string written(const Rows& rows) {
     return buf.str();
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 struct WriteCase {
     const char* name;
     Rows rows;
@@ -94,7 +89,7 @@ TEST(CsvFileWriter, StaticWriteAllUsesEncodingAndItsBom) {
     for (const auto& c : cases) {
         const auto path = dir.path() / "out.txt";
         tdx::CsvFileWriter::WriteAll(rows, path, c.encoding);
-        const std::string bytes = fileBytes(path);
+        const std::string bytes = quilltest::readText(path);
         EXPECT_EQ(bytes.substr(0, c.bom.size()), c.bom) << c.encoding.name();
         EXPECT_EQ(tdx::CsvFileReader::ReadAll(path, c.encoding), rows) << c.encoding.name();
     }
@@ -111,7 +106,7 @@ TEST(CsvFileWriter, PathFormEmptiesFileAndWritesWithoutBom) {
         writer.Dispose();
         EXPECT_THROW(writer.WriteRow({"c"}), engine::MissingObjectError);
     }
-    EXPECT_EQ(fileBytes(path), "a\tb\r\n");
+    EXPECT_EQ(quilltest::readText(path), "a\tb\r\n");
     EXPECT_THROW(tdx::CsvFileWriter(dir.path() / "no" / "such" / "dir.txt"), engine::IoError);
 }
 

@@ -36,11 +36,6 @@ void writeBytes(const fs::path& path, const Bytes& content) {
     writeFile(path, std::string(content.begin(), content.end()));
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 Bytes randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     Bytes out(n);
@@ -222,7 +217,7 @@ TEST(UtilityGzip, RoundTripGivesExactlyTheBytes) {
         std::string path = (dir.path() / "sub" / "deeper" / "data.gz").string();
         Utility::ZipToFile(data, path);
         // The file is plain gzip to any reader, with nothing after the stream.
-        std::string raw = readFile(path);
+        std::string raw = quilltest::readText(path);
         EXPECT_EQ(zlibGunzip(Bytes(raw.begin(), raw.end())), data) << size;
         std::optional<Bytes> back = Utility::UnZipFile(path);
         ASSERT_TRUE(back.has_value());
@@ -315,12 +310,12 @@ TEST(UtilityUnzip, OverwritesNamedFilesAndKeepsOthers) {
     quilltest::LogCapture log;
     ASSERT_TRUE(Utility::UnZipFileToFiles(zip.string(), dest.string()));
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(readFile(dest / "a.txt"), "new a");
-    EXPECT_EQ(readFile(dest / "keep.txt"), "keep");
-    EXPECT_EQ(readFile(dest / "sub" / "keep2.txt"), "keep2");
-    EXPECT_EQ(readFile(dest / "sub" / "b.txt"), std::string(300000, 'b'));
-    EXPECT_EQ(readFile(dest / "sub" / "c.txt"), "c");
-    EXPECT_EQ(readFile(dest / "zero.txt"), "");
+    EXPECT_EQ(quilltest::readText(dest / "a.txt"), "new a");
+    EXPECT_EQ(quilltest::readText(dest / "keep.txt"), "keep");
+    EXPECT_EQ(quilltest::readText(dest / "sub" / "keep2.txt"), "keep2");
+    EXPECT_EQ(quilltest::readText(dest / "sub" / "b.txt"), std::string(300000, 'b'));
+    EXPECT_EQ(quilltest::readText(dest / "sub" / "c.txt"), "c");
+    EXPECT_EQ(quilltest::readText(dest / "zero.txt"), "");
     EXPECT_TRUE(fs::is_directory(dest / "empty"));
     EXPECT_EQ(listTree(dest),
               (std::vector<std::string>{"a.txt", "empty", "keep.txt", "sub", "sub/b.txt",
@@ -374,7 +369,7 @@ TEST(UtilityUnzip, DamagedArchiveFailsWithTheErrorLine) {
         content[i] = static_cast<char>('a' + i % 23);
     }
     makeArchive(good, {{"data.txt", content}});
-    std::string bytes = readFile(good);
+    std::string bytes = quilltest::readText(good);
     std::string flipped = bytes;
     flipped[30 + 8 + 200] ^= 0x20;  // inside the compressed data of the only entry
     const std::pair<const char*, std::string> cases[] = {
@@ -402,9 +397,9 @@ TEST(UtilityUnzip, StoredEntriesAreExtractedAndChecked) {
     std::string content = "stored content, kept as it is";
     makeArchive(zip, {{"s/t.txt", content}}, true);
     ASSERT_TRUE(Utility::UnZipFileToFiles(zip.string(), (dir.path() / "ok").string()));
-    EXPECT_EQ(readFile(dir.path() / "ok" / "s" / "t.txt"), content);
+    EXPECT_EQ(quilltest::readText(dir.path() / "ok" / "s" / "t.txt"), content);
 
-    std::string bytes = readFile(zip);
+    std::string bytes = quilltest::readText(zip);
     std::size_t at = bytes.find(content);
     ASSERT_NE(at, std::string::npos);
     bytes[at] ^= 1;
@@ -461,8 +456,8 @@ TEST(UtilityZip, FlatDeflatedEntriesWithLastWriteTimes) {
     // Our own extraction reads it back; the later of two same-named entries wins.
     fs::path dest = dir.path() / "back";
     ASSERT_TRUE(Utility::UnZipFileToFiles(zip.string(), dest.string()));
-    EXPECT_EQ(readFile(dest / "same.txt"), "second");
-    EXPECT_EQ(readFile(dest / "big.bin"), std::string(big.begin(), big.end()));
+    EXPECT_EQ(quilltest::readText(dest / "same.txt"), "second");
+    EXPECT_EQ(quilltest::readText(dest / "big.bin"), std::string(big.begin(), big.end()));
 }
 
 TEST(UtilityZip, ReplacesTheTargetAndHandlesAnEmptyList) {

@@ -32,13 +32,9 @@ protected:
 
     std::filesystem::path cache() const { return player.root().path() / "cache"; }
 
-    static std::string read(const std::filesystem::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string read(const std::filesystem::path& p) { return quilltest::readText(p); }
     static void write(const std::filesystem::path& p, const std::string& s) {
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << s;
+        quilltest::writeText(p, s);
     }
 
     quilltest::TestHttpsServer server;
