@@ -76,6 +76,15 @@ void removeOldFile(const std::string& path) {
     }
 }
 
+// A blank save path becomes a freshly drawn temporary file; true when it did.
+bool useTemporaryWhenBlank(std::string& savePath, TemporaryName& temporary) {
+    if (!isBlank(savePath)) {
+        return false;
+    }
+    savePath = temporary.draw();
+    return true;
+}
+
 // Creates the folder of `savePath` and removes the file that stood there before.
 void prepareSavePath(const std::string& savePath) {
     const fs::path folder = fs::path(savePath).parent_path();
@@ -113,10 +122,12 @@ engine::Component& WebExtentions::runner(const Mono& mono) {
     return *mono;
 }
 
+std::string WebExtentions::requestUrl(bool addTimestamp, std::string url) {
+    return addTimestamp ? net::cacheBustingUrl(url, timestamp()) : url;
+}
+
 engine::Task WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
-    if (addTimestamp) {
-        url = net::cacheBustingUrl(url, timestamp());
-    }
+    url = requestUrl(addTimestamp, std::move(url));
     auto req = engine::HttpRequest::get(url);
     req->send();
     co_await req->untilDone();
@@ -132,14 +143,9 @@ engine::Task WebExtentions::coGetWebText(bool addTimestamp, std::string url, Tex
 
 engine::Task WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
                                          BytesCallback onGet) {
-    if (addTimestamp) {
-        url = net::cacheBustingUrl(url, timestamp());
-    }
+    url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;
-    const bool isTemp = isBlank(savePath);
-    if (isTemp) {
-        savePath = temporary.draw();
-    }
+    const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     prepareSavePath(savePath);
     auto req = sendToFile(url, savePath);
     co_await req->untilDone();
@@ -159,14 +165,9 @@ engine::Task WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std
 
 engine::Task WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
                                               std::string savePath, TextureCallback onGet) {
-    if (addTimestamp) {
-        url = net::cacheBustingUrl(url, timestamp());
-    }
+    url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;
-    const bool isTemp = isBlank(savePath);
-    if (isTemp) {
-        savePath = temporary.draw();
-    }
+    const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     removeOldFile(savePath);
     auto req = sendToFile(url, savePath);
     co_await req->untilDone();
