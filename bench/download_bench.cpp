@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/http/HttpClient.h"
 #include "net/DownloadFile.h"
@@ -25,12 +24,13 @@ int main(int argc, char** argv) {
     std::filesystem::remove(save);
 
     const auto root = std::filesystem::path(save).parent_path() / "player";
-    engine::Folders folders{root / "data", root / "cache", root / "ro"};
-    engine::Player player(folders);
-    engine::Log::setStderrEnabled(false);
+    engine::PlayerSettings settings;
+    settings.folders = {root / "data", root / "cache", root / "ro"};
+    settings.logToStderr = false;
+    engine::Player player(std::move(settings));
     auto& client = player.service<engine::HttpClient>();
     if (argc > 3) {
-        client.setExtraCaFile(argv[3]);
+        client.setExtraCaFile(argv[3]);  // throws for a file without a certificate
     }
 
     bool completed = false;

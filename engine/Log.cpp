@@ -1,7 +1,6 @@
 #include "engine/Log.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace engine {
 namespace {
@@ -12,7 +11,7 @@ Log::Handler& handlers() {
 }
 
 bool& stderrSink() {
-    static bool on = std::getenv("QUILL_LOG_QUIET") == nullptr;
+    static bool on = true;
     return on;
 }
 

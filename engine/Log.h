@@ -25,6 +25,7 @@ public:
     static void addHandler(const Handler& handler);
     static void removeHandler(const Handler& handler);
 
+    // The stderr sink is on until the host turns it off (a player does so from its settings).
     static void setStderrEnabled(bool enabled);
     static bool stderrEnabled();
 };

@@ -1,7 +1,6 @@
 #include "engine/Player.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 
 #include "engine/Errors.h"
@@ -14,21 +13,7 @@ Player*& currentPlayer() {
     static Player* player = nullptr;
     return player;
 }
-
-std::filesystem::path envPath(const char* name, const std::filesystem::path& fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::filesystem::path(value) : fallback;
-}
 }  // namespace
-
-Folders Folders::defaults() {
-    const std::filesystem::path home = envPath("HOME", "/tmp");
-    Folders f;
-    f.persistentData = envPath("XDG_DATA_HOME", home / ".local/share") / "quillmoor";
-    f.temporaryCache = envPath("XDG_CACHE_HOME", home / ".cache") / "quillmoor";
-    f.readOnlyData = std::filesystem::current_path() / "data";
-    return f;
-}
 
 struct Player::RunningTask {
     TaskId id;
@@ -46,12 +31,22 @@ struct Player::DelayedCall {
     std::function<void()> method;
 };
 
-Player::Player(Folders folders)
-    : folders_(std::move(folders)),
-      preferences_(std::make_unique<Preferences>(folders_.persistentData / "preferences.json")) {
+Player::Player(PlayerSettings settings)
+    : settings_(std::move(settings)),
+      preferences_(
+          std::make_unique<Preferences>(settings_.folders.persistentData / "preferences.json")) {
     previous_ = currentPlayer();
     currentPlayer() = this;
+    previousLogToStderr_ = Log::stderrEnabled();
+    Log::setStderrEnabled(settings_.logToStderr);
 }
+
+Player::Player(Folders folders)
+    : Player([&] {
+          PlayerSettings settings;
+          settings.folders = std::move(folders);
+          return settings;
+      }()) {}
 
 Player::~Player() {
     // Ends the tasks before the objects that own them, while this player is still current.
@@ -66,6 +61,7 @@ Player::~Player() {
         services_.erase(std::type_index(typeid(**it)));
     }
     currentPlayer() = previous_;
+    Log::setStderrEnabled(previousLogToStderr_);
 }
 
 Player& Player::current() {

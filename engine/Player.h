@@ -1,34 +1,30 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
 #include "engine/PlayerService.h"
+#include "engine/PlayerSettings.h"
 #include "engine/Preferences.h"
 #include "engine/SceneRuntime.h"
 #include "engine/Task.h"
 
 namespace engine {
 
-struct Folders {
-    std::filesystem::path persistentData;
-    std::filesystem::path temporaryCache;
-    std::filesystem::path readOnlyData;
-    // Per-user defaults (XDG base directories on Linux).
-    static Folders defaults();
-};
-
 // Runs frames: the component hooks, the resumable tasks, delayed calls and the platform services.
-// One player is current at a time; the static accessors of the engine read it.
+// One player is current at a time; the static accessors of the engine read it. Its settings hold
+// for its whole life; services are made from them.
 class Player {
 public:
-    explicit Player(Folders folders = Folders::defaults());
+    explicit Player(PlayerSettings settings);
+    // Default settings in the given folders.
+    explicit Player(Folders folders);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -38,7 +34,8 @@ public:
 
     SceneRuntime& scenes() { return scenes_; }
     Preferences& preferences() { return *preferences_; }
-    const Folders& folders() const { return folders_; }
+    const PlayerSettings& settings() const { return settings_; }
+    const Folders& folders() const { return settings_.folders; }
 
     // One frame of `deltaTime` unscaled seconds.
     void step(float deltaTime);
@@ -57,12 +54,17 @@ public:
     void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
     long long frameCount() const { return frame_; }
 
-    // The service of type S, made on first use.
+    // The service of type S, made on first use (from the settings when it takes them).
     template <class S>
     S& service() {
         auto it = services_.find(std::type_index(typeid(S)));
         if (it == services_.end()) {
-            auto made = std::make_unique<S>();
+            std::unique_ptr<S> made;
+            if constexpr (std::is_constructible_v<S, const PlayerSettings&>) {
+                made = std::make_unique<S>(settings_);
+            } else {
+                made = std::make_unique<S>();
+            }
             S& ref = *made;
             serviceOrder_.push_back(made.get());
             services_.emplace(std::type_index(typeid(S)), std::move(made));
@@ -88,7 +90,7 @@ private:
     void runHooks(void (Component::*hook)(), const char* name);
     void startPending();
 
-    Folders folders_;
+    PlayerSettings settings_;
     SceneRuntime scenes_;
     std::unique_ptr<Preferences> preferences_;
     std::vector<std::unique_ptr<RunningTask>> tasks_;
@@ -102,6 +104,7 @@ private:
     long long frame_ = 0;
     bool quit_ = false;
     Player* previous_ = nullptr;
+    bool previousLogToStderr_ = true;
 
     friend struct detail::WaitAwaiter;
 };

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// The qualified C++ name of a type ("Kv::CoreManager"): the full name the framework reports.
+// The qualified C++ name of a type ("ui::Button"): the full name the framework reports.
 std::string demangle(const char* mangled);
 
 template <class T>

@@ -1,9 +1,8 @@
 #include "launcher/Consts.h"
 
-#include <cstdlib>
 #include <string_view>
 
-#include "engine/Log.h"
+#include "engine/Errors.h"
 
 #ifndef QUILL_RESOURCE_HOST_DEFAULT
 #define QUILL_RESOURCE_HOST_DEFAULT "res.quillmoor.invalid"
@@ -28,24 +27,27 @@ bool plainHost(std::string_view host) {
     return true;
 }
 
-std::string resourceHost() {
-    const char* setting = std::getenv("QUILL_RESOURCE_HOST");
-    if (setting == nullptr || *setting == '\0') {
-        return QUILL_RESOURCE_HOST_DEFAULT;
-    }
-    if (!plainHost(setting)) {
-        engine::Log::error(std::string("QUILL_RESOURCE_HOST is not a host[:port], ignored: ") +
-                           setting);
-        return QUILL_RESOURCE_HOST_DEFAULT;
-    }
-    return setting;
+std::string rootFor(std::string_view host) {
+    return "https://" + std::string(host) + "/Quillmoor/Android";
+}
+
+std::string& root() {
+    static std::string text = rootFor(QUILL_RESOURCE_HOST_DEFAULT);
+    return text;
 }
 
 }  // namespace
 
 const std::string& Consts::ResUrlRoot() {
-    static const std::string root = "https://" + resourceHost() + "/Quillmoor/Android";
-    return root;
+    return root();
+}
+
+void Consts::SetResourceHost(const std::string& host) {
+    if (!plainHost(host)) {
+        throw engine::ArgumentError("not a host[:port]: " + host);
+    }
+    root() = rootFor(host);
+    ResUrlBase() = root() + "/" + BuildVer + "/" + ResourceVer;
 }
 
 std::string Consts::ResUrl() {

@@ -10,9 +10,13 @@ public:
     static constexpr const char* ResourceVer = "4";
     static constexpr const char* Platform = "Android";
 
-    // "https://" + the resource host + "/Quillmoor/Android"; the host is a build setting that the
-    // setting QUILL_RESOURCE_HOST (host and optional port) replaces, read once.
+    // "https://" + the resource host + "/Quillmoor/Android"; the host is built in until the host
+    // program sets another.
     static const std::string& ResUrlRoot();
+    // Replaces the resource host (a host name or address with an optional port) and resets
+    // ResUrlBase to the new root's base. Called at start, before the launcher runs. Throws
+    // ArgumentError for anything that could change more of the URL than its host.
+    static void SetResourceHost(const std::string& host);
     // ResUrlRoot + "/1.0/4/Android", built on every read.
     static std::string ResUrl();
     // The resource base: ResUrlRoot + "/1.0/4" until the update configuration replaces it.

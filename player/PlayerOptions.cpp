@@ -1,12 +1,32 @@
 #include "player/PlayerOptions.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
+#include "engine/Errors.h"
+#include "engine/Log.h"
+#include "launcher/Consts.h"
+#include "scene/test.h"
+#include "sdk/core/AndroidBridge.h"
+
 namespace {
+// The engine player's Java class in the installed package.
+constexpr const char* kPlayerJavaClass = "com.quillmoor.engine.PlayerActivity";
+
 std::string env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// A per-user folder of the XDG base directories, with a fallback below $HOME.
+std::string userFolder(const char* variable, const char* belowHome) {
+    std::filesystem::path base = env(variable);
+    if (base.empty()) {
+        const std::string home = env("HOME");
+        base = std::filesystem::path(home.empty() ? "/tmp" : home) / belowHome;
+    }
+    return (base / "quillmoor").string();
 }
 }  // namespace
 
@@ -24,6 +44,8 @@ std::optional<std::string> PlayerOptions::parse(int argc, char** argv, PlayerOpt
     o.channel = env("QUILL_CHANNEL");
     o.androidId = env("QUILL_ANDROID_ID");
     o.versionName = env("QUILL_VERSION_NAME");
+    o.testRequestUrl = env("QUILL_TEST_REQUEST_URL");
+    o.quietLog = std::getenv("QUILL_LOG_QUIET") != nullptr;
     const std::map<std::string, std::string*> valued = {
         {"--data-dir", &o.dataDir},
         {"--cache-dir", &o.cacheDir},
@@ -56,5 +78,45 @@ std::optional<std::string> PlayerOptions::parse(int argc, char** argv, PlayerOpt
             return "unknown option " + arg;
         }
     }
+    if (o.dataDir.empty()) {
+        o.dataDir = userFolder("XDG_DATA_HOME", ".local/share");
+    }
+    if (o.cacheDir.empty()) {
+        o.cacheDir = userFolder("XDG_CACHE_HOME", ".cache");
+    }
     return std::nullopt;
+}
+
+engine::PlayerSettings PlayerOptions::playerSettings() const {
+    engine::PlayerSettings s;
+    s.folders.persistentData = dataDir;
+    s.folders.temporaryCache = cacheDir;
+    s.folders.readOnlyData = std::filesystem::current_path() / "data";
+    s.trustedCaFile = caFile;
+    s.logToStderr = !quietLog;
+    s.playerJavaClass = kPlayerJavaClass;
+    s.sdkStandIn.sdkClasses = {Kv::AndroidBridge::kBridgeClass};
+    if (!channel.empty()) {
+        s.sdkStandIn.channel = channel;
+    }
+    if (!androidId.empty()) {
+        s.sdkStandIn.androidId = androidId;
+    }
+    if (!versionName.empty()) {
+        s.sdkStandIn.versionName = versionName;
+    }
+    return s;
+}
+
+void PlayerOptions::configureGame() const {
+    if (!resourceHost.empty()) {
+        try {
+            Consts::SetResourceHost(resourceHost);
+        } catch (const engine::ArgumentError&) {
+            engine::Log::error("the resource host is not a host[:port], ignored: " + resourceHost);
+        }
+    }
+    if (!testRequestUrl.empty()) {
+        test::testAddress() = testRequestUrl;
+    }
 }

@@ -2,14 +2,12 @@
 // start scene is active, the start-up stops, or the frame limit is reached.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "engine/AssetSystem.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
-#include "engine/android/HostSdkStandIn.h"
 #include "engine/http/HttpClient.h"
 #include "engine/view/TextLabel.h"
 #include "launcher/Loading.h"
@@ -43,36 +41,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quill-player: %s\n%s", error->c_str(), PlayerOptions::usage());
         return kUsage;
     }
-    // The launcher and the HTTP client read these settings once, on first use.
-    if (!options.resourceHost.empty()) {
-        setenv("QUILL_RESOURCE_HOST", options.resourceHost.c_str(), 1);
-    }
-    if (!options.caFile.empty()) {
-        setenv("QUILL_CA_FILE", options.caFile.c_str(), 1);
-    }
-    auto& sdk = engine::HostSdkStandIn::settings();
-    if (!options.channel.empty()) {
-        sdk.channel = options.channel;
-    }
-    if (!options.androidId.empty()) {
-        sdk.androidId = options.androidId;
-    }
-    if (!options.versionName.empty()) {
-        sdk.versionName = options.versionName;
-    }
-
-    engine::Folders folders = engine::Folders::defaults();
-    if (!options.dataDir.empty()) {
-        folders.persistentData = options.dataDir;
-    }
-    if (!options.cacheDir.empty()) {
-        folders.temporaryCache = options.cacheDir;
-    }
 
     int outcome = kFrameLimit;
     std::string why;
     {
-        engine::Player player(folders);
+        engine::Player player(options.playerSettings());
+        options.configureGame();
         auto& http = player.service<engine::HttpClient>();
         auto& assets = engine::AssetSystem::current();
         const std::string startScene = Loading::startSceneAddress();

@@ -1,17 +1,13 @@
 #include "scene/test.h"
 
-#include <cstdlib>
 #include <utility>
 
 #include "engine/Log.h"
 #include "engine/http/HttpRequest.h"
 
-std::string test::testAddress() {
-    const char* setting = std::getenv("QUILL_TEST_REQUEST_URL");
-    if (setting != nullptr && *setting != '\0') {
-        return setting;
-    }
-    return "https://localhost/test";
+std::string& test::testAddress() {
+    static std::string address = "https://localhost/test";
+    return address;
 }
 
 void test::TestRequest() {

@@ -10,8 +10,8 @@ class test : public engine::Component {
 public:
     test() = default;
 
-    // The address asked: the setting QUILL_TEST_REQUEST_URL, else a local default.
-    static std::string testAddress();
+    // The address asked: a local default until the host program sets another.
+    static std::string& testAddress();
 
     // The developer's menu entry for the check.
     void TestRequest();

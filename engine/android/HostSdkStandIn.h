@@ -1,30 +1,40 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/PlayerService.h"
 
 namespace engine {
 
 class HostJavaRuntime;
+struct PlayerSettings;
 
-// The publisher SDK as the desktop player sees it: the SDK's bridge class and the player's
-// activity answer the identity methods from settings, so a desktop run has a channel, an ID and a
-// version name. Settings start from QUILL_CHANNEL, QUILL_ANDROID_ID and QUILL_VERSION_NAME.
-class HostSdkStandIn {
+// The Android side as a desktop player sees it: a host backend in which the player's Java class
+// holds a current activity, and the activity and the SDK's classes answer the identity methods
+// from settings, so a desktop run has a channel, an ID and a version name. The player makes it
+// when code reaches for Java and no backend is installed.
+class HostSdkStandIn : public PlayerService {
 public:
     struct Settings {
-        std::string channel;
-        std::string androidId;
-        std::string versionName;
+        // The SDK classes whose static identity methods answer; the host names them.
+        std::vector<std::string> sdkClasses;
+        std::string channel = "desktop";
+        std::string androidId = "0000000000000000";
+        std::string versionName = "1.0.0";
     };
 
-    static constexpr const char* kBridgeClass = "com.norvant.game.AndroidBridge";
+    explicit HostSdkStandIn(const PlayerSettings& settings);
 
-    // The live settings; the stand-ins read them on every call, so code may change them.
-    static Settings& settings();
-    static Settings fromEnvironment();
+    // The live answers; the stand-ins read them on every call, so code may change them.
+    Settings& settings() { return *settings_; }
+    HostJavaRuntime& runtime() { return *runtime_; }
 
-    // Registers the SDK's bridge class and the player class with its current activity.
-    static void install(HostJavaRuntime& runtime);
+private:
+    // Shared with the stand-in methods, which may outlive this service in a handle.
+    std::shared_ptr<Settings> settings_;
+    std::shared_ptr<HostJavaRuntime> runtime_;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/android/JavaRuntime.h"
 
+#include "engine/Player.h"
 #include "engine/android/HostJavaRuntime.h"
 #include "engine/android/HostSdkStandIn.h"
 
@@ -12,13 +13,10 @@ std::shared_ptr<JavaRuntime>& installed() {
 }  // namespace
 
 JavaRuntime& JavaRuntime::current() {
-    auto& runtime = installed();
-    if (!runtime) {
-        auto host = std::make_shared<HostJavaRuntime>();
-        HostSdkStandIn::install(*host);
-        runtime = std::move(host);
+    if (auto& runtime = installed()) {
+        return *runtime;
     }
-    return *runtime;
+    return Player::current().service<HostSdkStandIn>().runtime();
 }
 
 void JavaRuntime::install(std::shared_ptr<JavaRuntime> runtime) {

@@ -9,9 +9,6 @@
 
 namespace engine {
 
-// The engine player's Java class; its static field "currentActivity" holds the current activity.
-inline constexpr const char* kPlayerJavaClass = "com.quillmoor.engine.PlayerActivity";
-
 // The Android interop backend. On a device the host installs the JNI backend with the VM the
 // runtime gives it; on the desktop the host backend with its registered stand-ins is the default.
 class JavaRuntime {
@@ -24,7 +21,7 @@ public:
     virtual void hashMapPut(const JavaObjectRef& map, const std::string& key,
                             const JavaValue& value) = 0;
 
-    // The installed backend; without one, a host backend with the stand-in SDK.
+    // The installed backend; without one, the current player's desktop stand-in.
     static JavaRuntime& current();
     static void install(std::shared_ptr<JavaRuntime> runtime);
 };

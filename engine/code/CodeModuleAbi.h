@@ -11,7 +11,7 @@ namespace engine::abi {
 inline constexpr std::uint32_t codeModuleAbiVersion = 1;
 
 // The exported function that every code module defines.
-inline constexpr const char* describeSymbol = "quill_describe_code_module";
+inline constexpr const char* describeSymbol = "engine_describe_code_module";
 
 // Calls an operation: `object` is the instance (null for a static one), `arguments` points to
 // one value per parameter, each of the parameter's own type.

@@ -99,7 +99,7 @@ bool sameContent(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 int writeMemfd(std::span<const std::uint8_t> bytes) {
-    const int fd = memfd_create("quill-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int fd = memfd_create("code-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) {
         throw IoError("code module: cannot make an in-memory file: " + errnoText());
     }

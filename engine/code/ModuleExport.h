@@ -3,11 +3,11 @@
 // What a downloadable code module includes to describe itself to the code runtime:
 //
 //   engine::ModuleDescription describe() {
-//       return engine::ModuleDescription("Quillmoor.Game", {
+//       return engine::ModuleDescription("Example.Game", {
 //           engine::exportType<HotFixStart>({engine::operation<&HotFixStart::Init>("Init")}),
 //       });
 //   }
-//   QUILL_EXPORT_CODE_MODULE(describe)
+//   ENGINE_EXPORT_CODE_MODULE(describe)
 //
 // Build the module with hidden visibility and -Wl,-Bsymbolic (modules/CMakeLists.txt does), so
 // that its own symbols bind inside it and never to another module's or the host's.
@@ -149,9 +149,9 @@ private:
 
 // Defines the module's exported C function from a function that returns its ModuleDescription.
 // A macro because the exported symbol must be defined once, in the module, with C linkage.
-#define QUILL_EXPORT_CODE_MODULE(describeFunction)                                            \
-    extern "C" __attribute__((visibility("default"))) const ::engine::abi::ModuleInfo*        \
-    quill_describe_code_module() {                                                            \
-        static const ::engine::ModuleDescription quillModuleDescription = describeFunction(); \
-        return quillModuleDescription.info();                                                 \
+#define ENGINE_EXPORT_CODE_MODULE(describeFunction)                                      \
+    extern "C" __attribute__((visibility("default"))) const ::engine::abi::ModuleInfo*   \
+    engine_describe_code_module() {                                                      \
+        static const ::engine::ModuleDescription moduleDescription = describeFunction(); \
+        return moduleDescription.info();                                                 \
     }

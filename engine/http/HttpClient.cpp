@@ -13,6 +13,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/PlayerSettings.h"
 #include "engine/http/HttpRequest.h"
 
 namespace engine {
@@ -99,17 +100,18 @@ struct HttpCallbacks {
     }
 };
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient(const PlayerSettings& settings) {
     globalInit();
     multi_ = curl_multi_init();
     if (multi_ == nullptr) {
         throw IoError("HttpClient: libcurl could not start");
     }
-    if (const char* ca = std::getenv("QUILL_CA_FILE"); ca != nullptr && *ca != '\0') {
+    // A CA file that cannot be read leaves the system's CAs alone; the run goes on without it.
+    if (!settings.trustedCaFile.empty()) {
         try {
-            setExtraCaFile(ca);
+            setExtraCaFile(settings.trustedCaFile);
         } catch (const std::exception& e) {
-            Log::error(std::string("QUILL_CA_FILE: ") + e.what());
+            Log::error(std::string("trusted CA file: ") + e.what());
         }
     }
 }

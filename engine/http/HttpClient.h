@@ -11,13 +11,14 @@ namespace engine {
 
 class HttpRequest;
 struct HttpCallbacks;
+struct PlayerSettings;
 
 // The player's HTTP client: transfers run inside it and are advanced once per frame on the main
 // thread; no thread of its own. TLS peers are always verified against the system's CAs and, when
-// set, one more trusted CA file (also read from QUILL_CA_FILE).
+// set, one more trusted CA file (from the player's settings, or set later).
 class HttpClient : public PlayerService {
 public:
-    HttpClient();
+    explicit HttpClient(const PlayerSettings& settings);
     ~HttpClient() override;
 
     // Adds the CA certificates of a PEM file to those trusted; "" removes them again. Throws

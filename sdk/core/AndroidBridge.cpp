@@ -2,8 +2,8 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/Player.h"
 #include "engine/android/JavaError.h"
-#include "engine/android/JavaRuntime.h"
 
 namespace Kv {
 namespace {
@@ -25,8 +25,9 @@ void AndroidBridge::OnSingletonInit() {
     }
     // Off the device the player class may be missing too: that is no activity.
     try {
-        curActivity = engine::JavaClassRef::bind(engine::kPlayerJavaClass)
-                          .getStatic<engine::JavaObjectRef>("currentActivity");
+        curActivity =
+            engine::JavaClassRef::bind(engine::Player::current().settings().playerJavaClass)
+                .getStatic<engine::JavaObjectRef>("currentActivity");
     } catch (const engine::JavaError&) {
         curActivity = {};
     }

@@ -126,25 +126,22 @@ TEST_F(GhostTest, SavingALowerGhostBringsTheHigherOnesBack) {
 
 class TestRequestTest : public SceneBehavioursTest {
 protected:
-    void TearDown() override { unsetenv("QUILL_TEST_REQUEST_URL"); }
+    void TearDown() override { test::testAddress() = savedAddress; }
 
     quilltest::TestHttpsServer server;
     Ref<test> tester = player->scenes().createObject("test")->addComponent<test>();
+    std::string savedAddress = test::testAddress();
 
     bool run(const std::string& url) {
-        setenv("QUILL_TEST_REQUEST_URL", url.c_str(), 1);
+        test::testAddress() = url;
         quilltest::trustTestServer(server);
         tester->TestRequest();
         return quilltest::stepUntilNet(*player, [&] { return !tester->hasRunningTasks(); });
     }
 };
 
-TEST(TestRequestAddress, IsASettingWithALocalDefault) {
-    unsetenv("QUILL_TEST_REQUEST_URL");
+TEST(TestRequestAddress, IsLocalUntilTheHostSetsOne) {
     EXPECT_EQ(test::testAddress().rfind("https://localhost", 0), 0u);
-    setenv("QUILL_TEST_REQUEST_URL", "https://127.0.0.1:1/x", 1);
-    EXPECT_EQ(test::testAddress(), "https://127.0.0.1:1/x");
-    unsetenv("QUILL_TEST_REQUEST_URL");
 }
 
 TEST_F(TestRequestTest, ASuccessLogsTheResponseTextAtInfoLevel) {

@@ -73,14 +73,18 @@ protected:
     }
 
     PlayerRun play(const std::string& data = "data") {
+        return runPlayer(std::string(QUILL_PLAYER) + " --until-started --max-frames 3000" +
+                         " --data-dir " + shellQuote((dir.path() / data).string()) +
+                         " --cache-dir " + shellQuote((dir.path() / "cache").string()) +
+                         " --resource-host 127.0.0.1:" + port + " --ca-file " + shellQuote(caFile) +
+                         " --channel desktop --android-id device-1");
+    }
+
+    // Runs a player command line under a clean log setting and reads its output.
+    PlayerRun runPlayer(const std::string& command) {
         const fs::path logFile = dir.path() / "player.log";
-        const std::string cmd = "env -u QUILL_LOG_QUIET " + std::string(QUILL_PLAYER) +
-                                " --until-started --max-frames 3000" + " --data-dir " +
-                                shellQuote((dir.path() / data).string()) + " --cache-dir " +
-                                shellQuote((dir.path() / "cache").string()) +
-                                " --resource-host 127.0.0.1:" + port + " --ca-file " +
-                                shellQuote(caFile) + " --channel desktop --android-id device-1" +
-                                " > " + shellQuote(logFile.string()) + " 2>&1";
+        const std::string cmd =
+            "env -u QUILL_LOG_QUIET " + command + " > " + shellQuote(logFile.string()) + " 2>&1";
         PlayerRun run;
         const int raw = std::system(cmd.c_str());
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -115,6 +119,26 @@ TEST_F(EndToEnd, FirstRunFetchesAndStartsSecondFetchesOnlyDigests) {
     EXPECT_TRUE(second.has("============= Need NOT Update Quillmoor.SampleGame.so"));
     EXPECT_FALSE(second.has("/catalog.zip"));
     EXPECT_TRUE(second.has("[error] Quillmoor.SampleGame init"));
+}
+
+// Every option can come from the environment instead, and QUILL_LOG_QUIET silences the log.
+TEST_F(EndToEnd, TheEnvironmentStandsInForTheOptions) {
+    const std::string env =
+        "QUILL_DATA_DIR=" + shellQuote((dir.path() / "env-data").string()) +
+        " QUILL_CACHE_DIR=" + shellQuote((dir.path() / "env-cache").string()) +
+        " QUILL_RESOURCE_HOST=127.0.0.1:" + port + " QUILL_CA_FILE=" + shellQuote(caFile) +
+        " QUILL_CHANNEL=desktop QUILL_ANDROID_ID=env-device QUILL_VERSION_NAME=7.7.7 ";
+    const std::string player = std::string(QUILL_PLAYER) + " --until-started --max-frames 3000";
+    PlayerRun run = runPlayer(env + player);
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.has("UserAID:env-device"));
+    EXPECT_TRUE(run.has("version:7.7.7"));
+    EXPECT_TRUE(run.has("{\"config_chanel\":true}")) << "the channel's configuration was fetched";
+    EXPECT_TRUE(fs::exists(dir.path() / "env-data" / "aa" / "catalog.json"));
+
+    PlayerRun quiet = runPlayer(env + "QUILL_LOG_QUIET=1 " + player);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.log, "");
 }
 
 TEST_F(EndToEnd, AModuleAlteredOnTheHostStopsBeforeCodeFour) {

@@ -145,6 +145,36 @@ TEST_F(HttpClientTest, ExtraCaFileMustHoldACertificate) {
     EXPECT_EQ(client().extraCaFile(), server.caFile());
 }
 
+// The trusted CA comes from the player's settings; one that cannot be read is logged and the
+// run goes on with the system's CAs only.
+TEST(HttpClientSettingsTest, TrustedCaFileComesFromThePlayersSettings) {
+    TestHttpsServer server;
+    server.serve("/a", "x");
+    quilltest::TempDir dir;
+    const auto bad = dir.path() / "bad.pem";
+    std::ofstream(bad) << "not a certificate";
+    struct Case {
+        std::string caFile;
+        HttpResult result;
+        bool logged;
+    };
+    for (const Case& c : {Case{server.caFile(), HttpResult::Success, false},
+                          Case{bad.string(), HttpResult::ConnectionError, true},
+                          Case{"", HttpResult::ConnectionError, false}}) {
+        SCOPED_TRACE(c.caFile);
+        quilltest::TestPlayer player(
+            [&](engine::PlayerSettings& s) { s.trustedCaFile = c.caFile; });
+        quilltest::LogCapture log;
+        auto& client = player->service<engine::HttpClient>();
+        EXPECT_EQ(client.extraCaFile(), c.logged ? "" : c.caFile);
+        EXPECT_EQ(log.texts(engine::LogLevel::Error).size(), c.logged ? 1u : 0u);
+        auto req = HttpRequest::get(server.url("/a"));
+        req->send();
+        ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] { return req->done(); }));
+        EXPECT_EQ(req->result(), c.result) << req->error();
+    }
+}
+
 TEST_F(HttpClientTest, ChunkedBodyArrivesWhole) {
     const std::string body = bigBody(70000);
     server.serveChunked("/chunked", body, 1000);

@@ -110,7 +110,7 @@ protected:
     }
 
     static void launchActivity() {
-        JavaClassRef::bind(engine::kPlayerJavaClass).callStatic("launch");
+        JavaClassRef::bind(quilltest::kPlayerJavaClass).callStatic("launch");
     }
 
     static engine::Ref<Kv::CoreManager> core() {
@@ -247,14 +247,14 @@ TEST_F(JniInteropTest, JavaExceptionsMissingClassesAndFields) {
             << e.what();
     }
     EXPECT_THROW(JavaClassRef::bind("com.norvant.game.Missing"), engine::JavaError);
-    auto player = JavaClassRef::bind(engine::kPlayerJavaClass);
+    auto player = JavaClassRef::bind(quilltest::kPlayerJavaClass);
     EXPECT_THROW(player.getStatic<int>("noSuchField"), engine::JavaError);
     EXPECT_FALSE(player.getStatic<engine::JavaObjectRef>("currentActivity"));
     player.callStatic("launch");
     player.callStatic("launch");
     EXPECT_EQ(player.getStatic<int>("launches"), 2);
     EXPECT_EQ(player.getStatic<engine::JavaObjectRef>("currentActivity").className(),
-              engine::kPlayerJavaClass);
+              quilltest::kPlayerJavaClass);
 }
 
 TEST_F(JniInteropTest, ManyCallsDoNotHoldLocalReferences) {

@@ -1,27 +1,22 @@
 #include "tests/launcher/LauncherFixture.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 
 #include "engine/AssetSystem.h"
+#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
 #include "launcher/Consts.h"
+#include "sdk/core/AndroidBridge.h"
 #include "sdk/core/CoreManager.h"
 
 namespace launchertest {
 
 quilltest::TestHttpsServer& resourceHost() {
     static quilltest::TestHttpsServer server;
-    static const bool named = [] {
-        const std::string hostPort = "127.0.0.1:" + std::to_string(server.port());
-        setenv("QUILL_RESOURCE_HOST", hostPort.c_str(), 1);
-        return true;
-    }();
-    (void)named;
     return server;
 }
 
@@ -62,15 +57,23 @@ LauncherTest::LauncherTest()
     server.clearRequests();
     server.serveFolder(documentRoot.path());
     quilltest::trustTestServer(server);
+    Consts::SetResourceHost("127.0.0.1:" + std::to_string(server.port()));
     Kv::CoreManager::resetForTests();
-    savedSdk = engine::HostSdkStandIn::settings();
-    engine::HostSdkStandIn::settings() = {"test", "ABCDEF0123", "1.2.3"};
+    forgetAndroidBridge();
     Loading::LoadingInvoke.add(handler_);
 }
 
 LauncherTest::~LauncherTest() {
     Loading::LoadingInvoke.remove(handler_);
-    engine::HostSdkStandIn::settings() = savedSdk;
+    forgetAndroidBridge();
+}
+
+void LauncherTest::forgetAndroidBridge() {
+    // The bridge outlives a player and holds its Java side; each test's player brings its own.
+    try {
+        Kv::AndroidBridge::Instance()->Dispose();
+    } catch (const engine::Error&) {
+    }
 }
 
 void LauncherTest::startLauncher() {

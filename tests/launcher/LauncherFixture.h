@@ -11,7 +11,6 @@
 
 #include "engine/Delegate.h"
 #include "engine/Ref.h"
-#include "engine/android/HostSdkStandIn.h"
 #include "launcher/Loading.h"
 #include "launcher/OrderedByteMap.h"
 #include "tests/support/TestEnv.h"
@@ -23,8 +22,7 @@ namespace launchertest {
 using Bytes = std::vector<std::uint8_t>;
 using Entries = std::vector<OrderedByteMap::Entry>;
 
-// The program's one resource host: the launcher reads its root URL once per process, so the
-// server is made, and named in QUILL_RESOURCE_HOST, before anything reads it.
+// The program's one resource host, made once: each test names it to the launcher.
 quilltest::TestHttpsServer& resourceHost();
 
 struct Progress {
@@ -67,9 +65,13 @@ protected:
     quilltest::TestHttpsServer& server;
     quilltest::TempDir documentRoot;
     ResourceHostPublisher host;
-    quilltest::TestPlayer player;
+    // The desktop stand-in answers as a test device.
+    quilltest::TestPlayer player{[](engine::PlayerSettings& s) {
+        s.sdkStandIn.channel = "test";
+        s.sdkStandIn.androidId = "ABCDEF0123";
+        s.sdkStandIn.versionName = "1.2.3";
+    }};
     quilltest::LogCapture log;
-    engine::HostSdkStandIn::Settings savedSdk;
 
     engine::Ref<Loading> loading;
     std::vector<Progress> progress;
@@ -84,6 +86,7 @@ protected:
     std::function<void(int, const std::string&)> onCode;
 
 private:
+    static void forgetAndroidBridge();
     void onProgress(int code, const std::string& text);
     void takeMaps();
     engine::Delegate<void(int, const std::string&)> handler_;

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <regex>
 
+#include "engine/Errors.h"
+#include "engine/android/HostSdkStandIn.h"
 #include "engine/code/MetadataImage.h"
 #include "launcher/Consts.h"
 #include "tests/launcher/LauncherFixture.h"
@@ -10,6 +12,22 @@ namespace launchertest {
 namespace {
 
 const Progress kP0{0, ""}, kP1{1, ""}, kP2{2, ""}, kP4{4, ""};
+
+// The host program names the resource host; only a plain host and port may go into the root.
+TEST(ResourceHostTest, APlainHostReplacesTheRootAndAnythingElseIsRefused) {
+    Consts::SetResourceHost("res.example:8443");
+    EXPECT_EQ(Consts::ResUrlRoot(), "https://res.example:8443/Quillmoor/Android");
+    EXPECT_EQ(Consts::ResUrlBase(), "https://res.example:8443/Quillmoor/Android/1.0/4");
+    EXPECT_EQ(Consts::ResUrl(), "https://res.example:8443/Quillmoor/Android/1.0/4/Android");
+    for (const std::string bad : {"", "evil.example/x", "user@res.example", "res.example?q",
+                                  "res.example#f", "a b", "https://res.example"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(Consts::SetResourceHost(bad), engine::ArgumentError);
+        EXPECT_EQ(Consts::ResUrlRoot(), "https://res.example:8443/Quillmoor/Android");
+    }
+    Consts::SetResourceHost("[::1]:443");
+    EXPECT_EQ(Consts::ResUrlRoot(), "https://[::1]:443/Quillmoor/Android");
+}
 
 TEST_F(LauncherTest, RequestsRootFilesThenEverythingUnderTheChosenBase) {
     host.writeDebugUsers("nobody\n");
@@ -182,8 +200,9 @@ TEST_F(LauncherTest, DebugListsAndUpdateConfigurationChooseTheBase) {
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.label);
-        engine::HostSdkStandIn::settings().androidId = c.androidId;
-        engine::HostSdkStandIn::settings().versionName = c.versionName;
+        auto& sdk = player->service<engine::HostSdkStandIn>().settings();
+        sdk.androidId = c.androidId;
+        sdk.versionName = c.versionName;
         const auto place = [](const std::filesystem::path& file,
                               const std::optional<std::string>& text) {
             std::filesystem::remove(file);

@@ -66,7 +66,7 @@ TEST(CodeRuntime, MapsTheModuleFromMemoryWithoutAFile) {
     const CodeModule module = CodeRuntime::loadModule(bytes);
     ASSERT_TRUE(module);
     const std::string maps = processMaps();
-    EXPECT_NE(maps.find("/memfd:quill-module"), std::string::npos);
+    EXPECT_NE(maps.find("/memfd:code-module"), std::string::npos);
     EXPECT_EQ(maps.find(copy.string()), std::string::npos);
     EXPECT_EQ(maps.find(QUILL_FIXTURE_ECHO_B), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), tmpBefore);

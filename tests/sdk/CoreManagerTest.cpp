@@ -20,11 +20,8 @@ protected:
         CoreManager::resetForTests();
         Kv::Extend::TimerTask::taskList.clear();
         engine::JavaRuntime::install(nullptr);
-        auto saved = engine::HostSdkStandIn::settings();
-        savedSettings = saved;
     }
     ~CoreManagerTest() override {
-        engine::HostSdkStandIn::settings() = savedSettings;
         Kv::Extend::TimerTask::taskList.clear();
         try {
             Kv::AndroidBridge::Instance()->Dispose();
@@ -40,7 +37,6 @@ protected:
         return n;
     }
 
-    engine::HostSdkStandIn::Settings savedSettings;
     quilltest::TestPlayer player;
     quilltest::LogCapture log;
 };
@@ -109,8 +105,10 @@ TEST_F(CoreManagerTest, AfterADestroyInstanceGivesNoneForGood) {
 }
 
 TEST_F(CoreManagerTest, IdentityFromTheHostStandInSdk) {
-    auto& settings = engine::HostSdkStandIn::settings();
-    settings = {"test-channel", "abc123", "9.9.9"};
+    auto& settings = player->service<engine::HostSdkStandIn>().settings();
+    settings.channel = "test-channel";
+    settings.androidId = "abc123";
+    settings.versionName = "9.9.9";
     auto manager = CoreManager::Instance();
     EXPECT_EQ(manager->GetChannel(), "test-channel");
     EXPECT_EQ(manager->GetAndroidId(), "abc123");

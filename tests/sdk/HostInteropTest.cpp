@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "engine/android/HostJavaRuntime.h"
 #include "engine/android/HostSdkStandIn.h"
 #include "engine/android/JavaError.h"
@@ -32,11 +30,12 @@ protected:
     }
     // The player class with an activity that answers `method`.
     void activityAnswering(const std::string& method, JavaValue answer) {
-        auto activity = HostJavaRuntime::newObject(engine::kPlayerJavaClass);
+        auto activity = HostJavaRuntime::newObject(quilltest::kPlayerJavaClass);
         activity->define(method, [answer](const auto&) { return answer; });
-        host->defineClass(engine::kPlayerJavaClass)
+        host->defineClass(quilltest::kPlayerJavaClass)
             .setStatic("currentActivity", engine::JavaObjectRef(activity));
     }
+    quilltest::TestPlayer player;
     std::shared_ptr<HostJavaRuntime> host;
 };
 
@@ -69,14 +68,33 @@ TEST_F(HostInteropTest, HashMapEntries) {
     EXPECT_EQ(map.object().call("get", {"a"}, engine::JavaType::Object), JavaValue(2));
 }
 
-TEST_F(HostInteropTest, SdkStandInReadsTheEnvironment) {
-    ::setenv("QUILL_CHANNEL", "env-channel", 1);
-    ::unsetenv("QUILL_ANDROID_ID");
-    auto settings = engine::HostSdkStandIn::fromEnvironment();
-    ::unsetenv("QUILL_CHANNEL");
-    EXPECT_EQ(settings.channel, "env-channel");
-    EXPECT_EQ(settings.androidId, "0000000000000000");
-    EXPECT_FALSE(settings.versionName.empty());
+// Without an installed backend, each player's own stand-in answers from that player's settings:
+// nothing an earlier player was given lingers.
+TEST(SdkStandIn, AnswersFromEachPlayersSettings) {
+    engine::JavaRuntime::install(nullptr);
+    const auto identity = [](const std::string& className) {
+        auto cls = JavaClassRef::bind(className);
+        auto activity = JavaClassRef::bind(quilltest::kPlayerJavaClass)
+                            .getStatic<engine::JavaObjectRef>("currentActivity");
+        return std::vector<std::string>{cls.callStatic<std::string>("getChannel"),
+                                        cls.callStatic<std::string>("getAndroidId"),
+                                        activity.call<std::string>("getVerName")};
+    };
+    {
+        quilltest::TestPlayer first(
+            [](engine::PlayerSettings& s) { s.sdkStandIn.channel = "first-channel"; });
+        EXPECT_EQ(identity(Kv::AndroidBridge::kBridgeClass),
+                  (std::vector<std::string>{"first-channel", "0000000000000000", "1.0.0"}));
+        // The answers are live: a change shows in the next call.
+        first->service<engine::HostSdkStandIn>().settings().androidId = "changed";
+        EXPECT_EQ(identity(Kv::AndroidBridge::kBridgeClass).at(1), "changed");
+    }
+    quilltest::TestPlayer second([](engine::PlayerSettings& s) {
+        s.sdkStandIn = {{"other.Sdk"}, "second-channel", "id-2", "2.0"};
+    });
+    EXPECT_EQ(identity("other.Sdk"), (std::vector<std::string>{"second-channel", "id-2", "2.0"}));
+    EXPECT_THROW(JavaClassRef::bind(Kv::AndroidBridge::kBridgeClass), engine::JavaError)
+        << "only the classes the settings name stand in";
 }
 
 TEST_F(HostInteropTest, NoPlayerClassMeansNoActivity) {

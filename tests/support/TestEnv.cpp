@@ -6,6 +6,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "sdk/core/AndroidBridge.h"
+
 namespace quilltest {
 
 std::string readText(const std::filesystem::path& path) {
@@ -77,15 +79,20 @@ std::size_t LogCapture::count(const std::string& text) const {
     return n;
 }
 
-TestPlayer::TestPlayer() {
-    engine::Folders f;
-    f.persistentData = root_.path() / "data";
-    f.temporaryCache = root_.path() / "cache";
-    f.readOnlyData = root_.path() / "readonly";
-    std::filesystem::create_directories(f.persistentData);
-    std::filesystem::create_directories(f.temporaryCache);
-    std::filesystem::create_directories(f.readOnlyData);
-    player_ = std::make_unique<engine::Player>(f);
+TestPlayer::TestPlayer(const Adjust& adjust) {
+    engine::PlayerSettings s;
+    s.folders.persistentData = root_.path() / "data";
+    s.folders.temporaryCache = root_.path() / "cache";
+    s.folders.readOnlyData = root_.path() / "readonly";
+    std::filesystem::create_directories(s.folders.persistentData);
+    std::filesystem::create_directories(s.folders.temporaryCache);
+    std::filesystem::create_directories(s.folders.readOnlyData);
+    s.playerJavaClass = kPlayerJavaClass;
+    s.sdkStandIn.sdkClasses = {Kv::AndroidBridge::kBridgeClass};
+    if (adjust) {
+        adjust(s);
+    }
+    player_ = std::make_unique<engine::Player>(std::move(s));
 }
 
 void TestPlayer::frames(int count, float deltaTime) {

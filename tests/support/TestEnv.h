@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +53,16 @@ private:
     std::vector<Line> lines_;
 };
 
-// A player whose folders lie in a temporary folder of its own.
+// The player's Java class of the test classes (tests/jni/java) and of the desktop stand-in.
+inline constexpr const char* kPlayerJavaClass = "com.quillmoor.engine.PlayerActivity";
+
+// A player whose folders lie in a temporary folder of its own, with the desktop stand-in of the
+// publisher's SDK set up as the installed program has it.
 class TestPlayer {
 public:
-    TestPlayer();
+    using Adjust = std::function<void(engine::PlayerSettings&)>;
+    // `adjust` may change the settings before the player starts.
+    explicit TestPlayer(const Adjust& adjust = {});
     engine::Player& operator*() { return *player_; }
     engine::Player* operator->() { return player_.get(); }
     const TempDir& root() const { return root_; }
