@@ -7,7 +7,7 @@
 #include "engine/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "launcher/HotAssembly_Load.h"
-#include "tests/modules/ModuleFiles.h"
+#include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "engine/Errors.h"
 #include "engine/SceneObject.h"
 #include "net/CacheBusting.h"
+#include "tests/net/web/WebFixture.h"
 #include "tests/support/TestImages.h"
-#include "tests/web/WebFixture.h"
 
 namespace fs = std::filesystem;
 using Bytes = WebExtentions::Bytes;

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "engine/Errors.h"
-#include "tests/modules/ModuleFiles.h"
+#include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 
 using engine::CodeModule;

@@ -4,7 +4,7 @@
 #include "engine/view/Input.h"
 #include "engine/view/LineRenderer.h"
 #include "engine/view/OrthoCamera.h"
-#include "tests/camera/CameraFixture.h"
+#include "tests/scene/camera/CameraFixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "net/WebManager.h"
 
 #include "engine/SceneObject.h"
-#include "tests/web/WebFixture.h"
+#include "tests/net/web/WebFixture.h"
 
 using webtest::WebTest;
 

@@ -4,7 +4,7 @@
 #include "engine/view/Input.h"
 #include "scene/Vistrel.h"
 #include "scene/VistrelSnapBox.h"
-#include "tests/camera/CameraFixture.h"
+#include "tests/scene/camera/CameraFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "engine/SceneObject.h"
-#include "tests/download/DownloadFixture.h"
+#include "tests/net/download/DownloadFixture.h"
 
 namespace fs = std::filesystem;
 

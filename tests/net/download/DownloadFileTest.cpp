@@ -7,7 +7,7 @@
 #include "engine/Errors.h"
 #include "engine/SceneObject.h"
 #include "net/Utility.h"
-#include "tests/download/DownloadFixture.h"
+#include "tests/net/download/DownloadFixture.h"
 
 namespace fs = std::filesystem;
 using quilltest::TestHttpsServer;

@@ -7,7 +7,7 @@
 
 #include "engine/code/CodeRuntime.h"
 #include "engine/code/MetadataImage.h"
-#include "tests/modules/ModuleFiles.h"
+#include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 
 using engine::CodeRuntime;

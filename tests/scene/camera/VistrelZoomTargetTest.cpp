@@ -6,7 +6,7 @@
 #include "engine/view/Input.h"
 #include "scene/Vistrel.h"
 #include "scene/VistrelZoomTarget.h"
-#include "tests/camera/CameraFixture.h"
+#include "tests/scene/camera/CameraFixture.h"
 
 namespace {
 

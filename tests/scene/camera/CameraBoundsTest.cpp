@@ -3,7 +3,7 @@
 #include "engine/Player.h"
 #include "scene/CameraBounds.h"
 #include "scene/Vistrel.h"
-#include "tests/camera/CameraFixture.h"
+#include "tests/scene/camera/CameraFixture.h"
 
 namespace {
 

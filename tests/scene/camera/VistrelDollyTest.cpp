@@ -9,7 +9,7 @@
 #include "scene/VistrelDolly.h"
 #include "scene/VistrelUtils.h"
 #include "scene/VistrelWaypoint.h"
-#include "tests/camera/CameraFixture.h"
+#include "tests/scene/camera/CameraFixture.h"
 
 namespace {
 

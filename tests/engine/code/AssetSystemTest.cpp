@@ -4,7 +4,7 @@
 
 #include "engine/Errors.h"
 #include "engine/code/CodeRuntime.h"
-#include "tests/modules/ModuleFiles.h"
+#include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 
 using engine::AssetSystem;

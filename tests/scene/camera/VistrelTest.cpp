@@ -8,7 +8,7 @@
 #include "engine/view/TweenEngine.h"
 #include "scene/CameraBounds.h"
 #include "scene/Vistrel.h"
-#include "tests/camera/CameraFixture.h"
+#include "tests/scene/camera/CameraFixture.h"
 
 namespace {
 
