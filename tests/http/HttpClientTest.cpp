@@ -10,6 +10,7 @@
 #include "engine/http/MemorySink.h"
 #include "engine/http/ScriptSink.h"
 #include "engine/text/CharsetDecoder.h"
+#include "engine/text/TextEncoder.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -336,6 +337,77 @@ TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
         auto req = HttpRequest::get(server.url(path));
         run(*req);
         EXPECT_EQ(req->text(), cases[i].text);
+    }
+}
+
+// The bytes of `text` in `encoding`, with or without its byte-order mark.
+std::string encoded(const std::string& text, const engine::TextEncoding& encoding, bool mark) {
+    const auto bytes = engine::encodeText(text, encoding);
+    const std::size_t skip = mark ? 0 : encoding.preamble().size();
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
+}
+
+TEST_F(HttpClientTest, AByteOrderMarkChoosesTheOrderOfUtf16AndUtf32) {
+    using engine::TextEncoding;
+    const std::string text = "A\xC3\xB1\xF0\x9F\x98\x80z";  // A, n with tilde, an emoji, z
+    struct Case {
+        std::string name;
+        std::string body;
+        std::string contentType;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"utf-16 BE mark", encoded(text, TextEncoding::utf16BE(), true),
+         "text/plain; charset=utf-16", text},
+        {"utf-16 LE mark", encoded(text, TextEncoding::utf16LE(), true),
+         "text/plain; charset=UTF-16", text},
+        {"utf-16 without mark", encoded(text, TextEncoding::utf16LE(), false),
+         "text/plain; charset=utf-16", text},
+        // FF FE 00 00 is a UTF-16 mark and then U+0000, not a UTF-32 mark.
+        {"utf-16 LE mark then NUL",
+         encoded(std::string("\0", 1) + text, TextEncoding::utf16LE(), true),
+         "text/plain; charset=utf-16", std::string("\0", 1) + text},
+        {"utf-32 BE mark", encoded(text, TextEncoding::utf32BE(), true),
+         "text/plain; charset=utf-32", text},
+        {"utf-32 LE mark", encoded(text, TextEncoding::utf32LE(), true),
+         "text/plain; charset=\"UTF-32\"", text},
+        {"utf-32 without mark", encoded(text, TextEncoding::utf32LE(), false),
+         "text/plain; charset=utf-32", text},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string path = "/bom" + std::to_string(i);
+        server.serve(path, cases[i].body, cases[i].contentType);
+        auto req = HttpRequest::get(server.url(path));
+        run(*req);
+        EXPECT_EQ(req->text(), cases[i].text);
+    }
+}
+
+TEST(CharsetDecoderTest, EveryUsualSpellingOfAUnicodeFormGivesItsByteOrder) {
+    using engine::TextEncoding;
+    const std::string text = "A\xC3\xB1\xF0\x9F\x98\x80z";  // a surrogate pair in UTF-16
+    struct Case {
+        std::vector<std::string> names;
+        TextEncoding encoding;
+    };
+    const std::vector<Case> cases = {
+        {{"UTF-16LE", "UTF16LE", "utf_16le", "UCS-2LE", "ucs2le"}, TextEncoding::utf16LE()},
+        {{"UTF-16BE", "UTF16BE", "UCS-2BE", "ucs2be"}, TextEncoding::utf16BE()},
+        {{"UTF-32LE", "UTF32LE", "utf_32le", "UCS-4LE", "ucs4le"}, TextEncoding::utf32LE()},
+        {{"UTF-32BE", "UTF32BE", "UCS-4BE"}, TextEncoding::utf32BE()},
+    };
+    for (const auto& c : cases) {
+        const std::string body = encoded(text, c.encoding, false);
+        for (const auto& name : c.names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(TextEncoding::named(name), c.encoding);
+            EXPECT_EQ(
+                engine::CharsetDecoder::decode(
+                    std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
+                    name),
+                text);
+        }
     }
 }
 
