@@ -11,6 +11,7 @@
 #include "engine/http/ScriptSink.h"
 #include "engine/text/CharsetDecoder.h"
 #include "engine/text/TextEncoder.h"
+#include "tests/support/ClearTextPort.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -120,6 +121,31 @@ TEST_F(HttpClientTest, FailuresEndWithTheirResult) {
     auto req = HttpRequest::get(server.url("/404"));
     run(*req);
     EXPECT_EQ(req->text(), "missing");
+}
+
+TEST_F(HttpClientTest, AnHttpsRequestNeverFollowsARedirectToClearText) {
+    // Were the redirect followed, the silent port would end it as a stall: seconds, not a minute.
+    client().setStallTimeout(std::chrono::milliseconds(2000));
+    quilltest::ClearTextPort clear;
+    server.serve("/final", "over TLS");
+    server.redirect("/hop", server.url("/final"), 301);
+    server.redirect("/to-https", server.url("/hop"), 302);
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const std::string to = clear.url("/file-" + std::to_string(status));
+        server.redirect("/to-http", to, status);
+        auto req = HttpRequest::get(server.url("/to-http"));
+        run(*req);
+        EXPECT_EQ(req->result(), HttpResult::ConnectionError);
+        EXPECT_NE(req->error().find(to), std::string::npos) << req->error();
+        EXPECT_EQ(req->data(), std::vector<std::uint8_t>{});
+    }
+    EXPECT_EQ(clear.connections(), 0);
+    auto kept = HttpRequest::get(server.url("/to-https"));
+    run(*kept);
+    EXPECT_EQ(kept->result(), HttpResult::Success) << kept->error();
+    EXPECT_EQ(kept->text(), "over TLS");
+    EXPECT_EQ(server.requests("/final").size(), 1u);
 }
 
 TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {

@@ -3,6 +3,7 @@
 
 #include "net/Utility.h"
 #include "tests/launcher/LauncherFixture.h"
+#include "tests/support/ClearTextPort.h"
 
 namespace launchertest {
 namespace {
@@ -282,6 +283,36 @@ TEST_F(CodeUpdateTest, ManifestThatFailsOrCannotBeReadLoadsNothing) {
         EXPECT_EQ(fetchedUnderHotUpdate(), std::vector<std::string>{"hot_files.json"});
         EXPECT_TRUE(startSceneRequested());
     }
+}
+
+// A host (or anyone before it) that sends a fetch to clear text: the fetch fails there, before a
+// byte goes over the clear-text port, and nothing is taken from it.
+TEST_F(CodeUpdateTest, AFetchRedirectedToClearTextFailsAndNothingFromItIsLoaded) {
+    quilltest::ClearTextPort clear;
+    const auto game = moduleFile("game.bytes", QUILL_MODULE_SAMPLE_GAME);
+    host.publishModules({game}, {});
+    const std::string manifest = rootPath("/1.0/4/HotUpdate/hot_files.json");
+    const std::string module = rootPath("/1.0/4/HotUpdate/Codes/game.bytes");
+
+    // The start scene is checked by the last request made, so the start that requests none
+    // comes first.
+    server.redirect(module, clear.url(module), 307);
+    startLauncher();
+    EXPECT_EQ(progress, (std::vector<Progress>{kP0, kP1, kP2, {3, "1/1"}}));
+    EXPECT_TRUE(dlls.empty());
+    EXPECT_FALSE(fs::exists(local("game.bytes")));
+    EXPECT_FALSE(startSceneRequested());
+
+    server.clearRoutes();
+    server.serveFolder(documentRoot.path());
+    server.redirect(manifest, clear.url(manifest));
+    startLauncher();
+    EXPECT_EQ(progress, (std::vector<Progress>{kP0, kP1, kP2, kP4}));
+    EXPECT_TRUE(mapsSeen);
+    EXPECT_TRUE(dlls.empty());
+    EXPECT_EQ(fetchedUnderHotUpdate(), std::vector<std::string>{"hot_files.json"});
+    EXPECT_TRUE(startSceneRequested()) << "a failed manifest is no failure";
+    EXPECT_EQ(clear.connections(), 0);
 }
 
 // The local folder is a file: the module's fetch ends without calling back; the wait still ends
