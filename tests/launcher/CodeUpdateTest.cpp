@@ -156,8 +156,24 @@ TEST_F(CodeUpdateTest, NamesThatAreNotPlainFileNamesAreRefusedBeforeAnyFetch) {
     writeText(host.baseFolder() / "HotUpdate" / "x", "outside");
     writeText(hostCodes() / "a" / "b", "nested");
     for (const bool inAots : {false, true}) {
-        for (const std::string name : {"", ".", "..", "a/b", "a\\b", "../x"}) {
-            SCOPED_TRACE(std::string(inAots ? "aots: \"" : "dlls: \"") + name + "\"");
+        // Each name, and how the log line shows it.
+        const std::vector<std::pair<std::string, std::string>> names = {
+            {"", ""},
+            {".", "."},
+            {"..", ".."},
+            {"a/b", "a/b"},
+            {"a\\b", "a\\b"},
+            {"../x", "../x"},
+            // Cut at the NUL, these would fetch the folder's URL and game.bytes under another name.
+            {std::string("\0", 1), "\\u0000"},
+            {std::string("game.bytes\0.x", 13), "game.bytes\\u0000.x"},
+            {"game\tbytes", "game\\u0009bytes"},
+            {"game\r\nbytes", "game\\u000D\\u000Abytes"},
+            {"game\x7F", "game\\u007F"},
+            {"game\xC2\x85", "game\\u0085"},  // U+0085, a C1 control
+        };
+        for (const auto& [name, shown] : names) {
+            SCOPED_TRACE(std::string(inAots ? "aots: \"" : "dlls: \"") + shown + "\"");
             fs::remove_all(data());
             fs::create_directories(data());
             nlohmann::json bad = {{"file", name}, {"hash", gameHash}};
@@ -185,7 +201,7 @@ TEST_F(CodeUpdateTest, NamesThatAreNotPlainFileNamesAreRefusedBeforeAnyFetch) {
             EXPECT_EQ(progress, codes);
             EXPECT_FALSE(startSceneRequested());
             EXPECT_EQ(log.count("============= Refused manifest entry, not a plain file name: \"" +
-                                name + "\""),
+                                shown + "\""),
                       1u);
             EXPECT_TRUE(aots.empty());
             // Nothing was written for the refused entry, inside the folder or beside it.
