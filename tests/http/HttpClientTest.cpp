@@ -338,7 +338,17 @@ TEST_F(HttpClientTest, FileSinkWritesTheBodyAndKeepsNoneInMemory) {
     EXPECT_NE(bad->error().find("cannot write"), std::string::npos);
 }
 
+// The bytes of `text` in `encoding`, with or without its byte-order mark.
+std::string encoded(const std::string& text, const engine::TextEncoding& encoding, bool mark) {
+    const auto bytes = engine::encodeText(text, encoding);
+    const std::size_t skip = mark ? 0 : encoding.preamble().size();
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
+}
+
 TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
+    using engine::TextEncoding;
+    const std::string wide = "A\xC3\xB1\xF0\x9F\x98\x80z";  // A, n with tilde, an emoji, z
+    const std::string nulWide = std::string("\0", 1) + wide;
     struct Case {
         std::string body;
         std::string contentType;
@@ -355,54 +365,19 @@ TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
          "b"},
         {"\x80", "text/plain; charset=windows-1252", "\xE2\x82\xAC"},
         {"", "text/plain", ""},
-    };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].contentType);
-        const std::string path = "/c" + std::to_string(i);
-        server.serve(path, cases[i].body, cases[i].contentType);
-        auto req = HttpRequest::get(server.url(path));
-        run(*req);
-        EXPECT_EQ(req->text(), cases[i].text);
-    }
-}
-
-// The bytes of `text` in `encoding`, with or without its byte-order mark.
-std::string encoded(const std::string& text, const engine::TextEncoding& encoding, bool mark) {
-    const auto bytes = engine::encodeText(text, encoding);
-    const std::size_t skip = mark ? 0 : encoding.preamble().size();
-    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
-}
-
-TEST_F(HttpClientTest, AByteOrderMarkChoosesTheOrderOfUtf16AndUtf32) {
-    using engine::TextEncoding;
-    const std::string text = "A\xC3\xB1\xF0\x9F\x98\x80z";  // A, n with tilde, an emoji, z
-    struct Case {
-        std::string name;
-        std::string body;
-        std::string contentType;
-        std::string text;
-    };
-    const std::vector<Case> cases = {
-        {"utf-16 BE mark", encoded(text, TextEncoding::utf16BE(), true),
-         "text/plain; charset=utf-16", text},
-        {"utf-16 LE mark", encoded(text, TextEncoding::utf16LE(), true),
-         "text/plain; charset=UTF-16", text},
-        {"utf-16 without mark", encoded(text, TextEncoding::utf16LE(), false),
-         "text/plain; charset=utf-16", text},
+        // UTF-16 and UTF-32 without a byte order: a leading mark chooses it and is no text.
+        {encoded(wide, TextEncoding::utf16BE(), true), "text/plain; charset=utf-16", wide},
+        {encoded(wide, TextEncoding::utf16LE(), true), "text/plain; charset=UTF-16", wide},
+        {encoded(wide, TextEncoding::utf16LE(), false), "text/plain; charset=utf-16", wide},
         // FF FE 00 00 is a UTF-16 mark and then U+0000, not a UTF-32 mark.
-        {"utf-16 LE mark then NUL",
-         encoded(std::string("\0", 1) + text, TextEncoding::utf16LE(), true),
-         "text/plain; charset=utf-16", std::string("\0", 1) + text},
-        {"utf-32 BE mark", encoded(text, TextEncoding::utf32BE(), true),
-         "text/plain; charset=utf-32", text},
-        {"utf-32 LE mark", encoded(text, TextEncoding::utf32LE(), true),
-         "text/plain; charset=\"UTF-32\"", text},
-        {"utf-32 without mark", encoded(text, TextEncoding::utf32LE(), false),
-         "text/plain; charset=utf-32", text},
+        {encoded(nulWide, TextEncoding::utf16LE(), true), "text/plain; charset=utf-16", nulWide},
+        {encoded(wide, TextEncoding::utf32BE(), true), "text/plain; charset=utf-32", wide},
+        {encoded(wide, TextEncoding::utf32LE(), true), "text/plain; charset=\"UTF-32\"", wide},
+        {encoded(wide, TextEncoding::utf32LE(), false), "text/plain; charset=utf-32", wide},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const std::string path = "/bom" + std::to_string(i);
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].contentType);
+        const std::string path = "/c" + std::to_string(i);
         server.serve(path, cases[i].body, cases[i].contentType);
         auto req = HttpRequest::get(server.url(path));
         run(*req);
