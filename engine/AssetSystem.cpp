@@ -49,10 +49,11 @@ bool AssetSystem::providesScene(std::string_view address) const {
     return providers_.find(address) != providers_.end();
 }
 
-SceneLoadHandle AssetSystem::loadSceneAsync(std::string address, SceneLoadMode, bool activateOnLoad,
-                                            int priority) {
+SceneLoadHandle AssetSystem::loadSceneAsync(std::string address, SceneLoadMode mode,
+                                            bool activateOnLoad, int priority) {
     auto load = std::make_shared<State>();
     load->address = std::move(address);
+    load->mode = mode;
     load->activateOnLoad = activateOnLoad;
     load->priority = priority;
     load->order = nextOrder_++;

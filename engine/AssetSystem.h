@@ -13,9 +13,6 @@
 
 namespace engine {
 
-// Replace every open scene (objects marked to survive scene loads stay).
-enum class SceneLoadMode { Single };
-
 // Assets loaded by address. Scenes come from providers that code registers (the downloaded code
 // modules register theirs): an address and a function that builds the scene's objects. A
 // requested load runs at the start of the next frame, never inside the caller's hook or task.

@@ -31,6 +31,18 @@ const std::string& SceneLoadHandle::address() const {
     return state().address;
 }
 
+SceneLoadMode SceneLoadHandle::mode() const {
+    return state().mode;
+}
+
+bool SceneLoadHandle::activateOnLoad() const {
+    return state().activateOnLoad;
+}
+
+int SceneLoadHandle::priority() const {
+    return state().priority;
+}
+
 const std::string& SceneLoadHandle::error() const {
     return state().error;
 }

@@ -9,6 +9,9 @@ namespace engine {
 
 enum class AsyncStatus { None, Succeeded, Failed };
 
+// Replace every open scene (objects marked to survive scene loads stay).
+enum class SceneLoadMode { Single };
+
 // The operation of one scene load by address. Loads run in a later frame; the handle may be
 // dropped at once without affecting the load.
 class SceneLoadHandle {
@@ -22,6 +25,10 @@ public:
     // 0 while queued, 0.9 when loaded and waiting to be activated, 1 when done.
     float progress() const;
     const std::string& address() const;
+    // How the load was requested.
+    SceneLoadMode mode() const;
+    bool activateOnLoad() const;
+    int priority() const;
     // Why the load failed; "" otherwise.
     const std::string& error() const;
 
@@ -32,6 +39,7 @@ private:
     friend class AssetSystem;
     struct State {
         std::string address;
+        SceneLoadMode mode = SceneLoadMode::Single;
         bool activateOnLoad = true;
         int priority = 0;
         std::uint64_t order = 0;

@@ -1,5 +1,6 @@
 #include "launcher/Loading.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/AssetSystem.h"
@@ -28,10 +29,51 @@ Kv::CoreManager& core() {
     return *Kv::Extend::MonoSingleton<Kv::CoreManager, Kv::CoreBase>::Instance();
 }
 
-// A manifest file name must name a file directly inside the local folder.
+// U+0000 to U+001F, U+007F and, in UTF-8, U+0080 to U+009F: the byte (pair) at `at`.
+std::size_t controlCharacterAt(const std::string& text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c == 0x7F) {
+        return 1;
+    }
+    const bool c1 = c == 0xC2 && at + 1 < text.size() &&
+                    static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+    return c1 ? 2 : 0;
+}
+
+// A manifest file name must name a file directly inside the local folder. A control character
+// would be cut or reinterpreted on its way into a URL or a path (a NUL ends both).
 bool plainFileName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of("/\\") == std::string::npos;
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of("/\\") != std::string::npos) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (controlCharacterAt(name, i) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name for a log line: each control character shown as its code, so that none reaches the
+// log as it stands.
+std::string shownName(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t n = controlCharacterAt(name, i);
+        if (n == 0) {
+            out += name[i++];
+            continue;
+        }
+        const unsigned code =
+            n == 1 ? static_cast<unsigned char>(name[i]) : static_cast<unsigned char>(name[i + 1]);
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04X", code);
+        out += escaped;
+        i += n;
+    }
+    return out;
 }
 
 // One left-to-right pass: what the removal joins up is not an occurrence of the URL's own.
@@ -201,8 +243,8 @@ engine::Task Loading::updateDlls(bool* complete) {
 engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
                                   bool isCode, OrderedByteMap& into, bool* ok) {
     if (!plainFileName(entry.file)) {
-        Log::error("============= Refused manifest entry, not a plain file name: \"" + entry.file +
-                   "\"");
+        Log::error("============= Refused manifest entry, not a plain file name: \"" +
+                   shownName(entry.file) + "\"");
         *ok = false;
         co_return;
     }

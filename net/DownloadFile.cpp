@@ -59,6 +59,19 @@ std::optional<ByteRange> parseContentRange(const std::string& value) {
     return r;
 }
 
+// The total of "bytes */total", the answer to a range that starts past the end.
+std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
+    std::string_view v = value;
+    if (v.size() < 8 || strncasecmp(v.data(), "bytes */", 8) != 0) {
+        return std::nullopt;
+    }
+    std::uint64_t total = 0;
+    if (!parseNumber(v.substr(8), total)) {
+        return std::nullopt;
+    }
+    return total;
+}
+
 std::optional<std::string> headerValue(const engine::HttpHeaders& headers, const char* name) {
     std::optional<std::string> found;
     for (const auto& [n, value] : headers) {
@@ -176,6 +189,20 @@ void DownloadFile::DownFileHandler::fail(const std::string& why) {
 // offset, or the whole file (which restarts it). Anything else leaves the partial file as it is.
 void DownloadFile::DownFileHandler::receiveResponse(long status,
                                                     const engine::HttpHeaders& headers) {
+    if (status == 416) {
+        // The range from our offset is empty. When the host's file is exactly as long as the
+        // partial file (an empty file at 0 bytes too), the partial file is the whole file.
+        const auto value = headerValue(headers, "Content-Range");
+        const auto total = value ? unsatisfiedRangeTotal(*value) : std::nullopt;
+        if (total && *total == downedLength_) {
+            answer_ = Answer::Whole;
+            contentLength_ = downedLength_;
+            raise(eventTotalLength_, contentLength_);
+        } else {
+            answer_ = Answer::Refuse;
+        }
+        return;
+    }
     if (status >= 400) {
         // The client reports the status; the error body is dropped.
         answer_ = Answer::Refuse;
@@ -218,7 +245,7 @@ void DownloadFile::DownFileHandler::restartFromZero() {
 }
 
 void DownloadFile::DownFileHandler::receiveContentLength(std::uint64_t length) {
-    if (answer_ == Answer::Refuse) {
+    if (answer_ == Answer::Refuse || answer_ == Answer::Whole) {
         return;
     }
     contentLength_ = length + downedLength_;
@@ -226,7 +253,7 @@ void DownloadFile::DownFileHandler::receiveContentLength(std::uint64_t length) {
 }
 
 bool DownloadFile::DownFileHandler::receiveData(const std::uint8_t* data, std::size_t length) {
-    if (answer_ == Answer::Refuse) {
+    if (answer_ == Answer::Refuse || answer_ == Answer::Whole) {
         return failure().empty();  // an error body: read on, write nothing
     }
     if (data == nullptr || length == 0) {
@@ -283,6 +310,7 @@ void DownloadFile::DownFileHandler::completeContent() {
     } else {
         engine::Log::info("生成文件失败=>下载的文件不存在！");
     }
+    completed_ = true;
     raise(eventComplete_, target);
 }
 
@@ -354,16 +382,20 @@ std::string DownloadFile::UrlWithTimestampParam(const std::string& url) {
 
 void DownloadFile::update() {
     for (auto it = listRequest.begin(); it != listRequest.end(); ++it) {
-        const engine::HttpResult result = it->second->result();
+        engine::HttpResult result = it->second->result();
         if (result == engine::HttpResult::InProgress) {
             continue;
+        }
+        auto* handler = dynamic_cast<DownFileHandler*>(it->second->sink());
+        if (handler != nullptr && handler->completed()) {
+            result = engine::HttpResult::Success;  // a 416 that found the file whole
         }
         engine::Log::info(engine::httpResultName(result));
         const std::string url = it->first;
         std::unique_ptr<engine::HttpRequest> request = std::move(it->second);
         listRequest.erase(it);
         if (result != engine::HttpResult::Success) {
-            if (auto* handler = dynamic_cast<DownFileHandler*>(request->sink())) {
+            if (handler != nullptr) {
                 // Closed first: an error callback may resume into the same partial file, which
                 // must then hold every byte this request wrote.
                 handler->OnDispose();

@@ -50,6 +50,8 @@ public:
         const std::string& FileName() const { return fileName_; }
         std::string FileNameTemp() const { return fileName_ + ".temp"; }
         std::string DirectoryPath() const;
+        // The partial file became the target and the completion callbacks ran.
+        bool completed() const { return completed_; }
 
     protected:
         void receiveResponse(long status, const engine::HttpHeaders& headers) override;
@@ -59,8 +61,8 @@ public:
         void dispose() override { Dispose(); }
 
     private:
-        // What the answer means for the partial file.
-        enum class Answer { Append, Restart, Refuse };
+        // What the answer means for the partial file; `Whole`: it already holds the whole file.
+        enum class Answer { Append, Restart, Whole, Refuse };
 
         std::string partialPath() const { return savePath_ + ".temp"; }
         void restartFromZero();
@@ -72,6 +74,7 @@ public:
         std::string fileName_;
         std::string savePath_;
         Answer answer_ = Answer::Append;
+        bool completed_ = false;
         engine::AtomicEvent<void(std::uint64_t)> eventTotalLength_;
         engine::AtomicEvent<void(float)> eventProgress_;
         engine::AtomicEvent<void(const std::string&)> eventComplete_;

@@ -28,7 +28,8 @@ public:
     explicit CsvFileReader(
         std::unique_ptr<engine::TextReader> reader,
         tdx::EmptyLineBehavior emptyLineBehavior = tdx::EmptyLineBehavior::NoColumns);
-    // UTF-8 unless a byte-order mark says otherwise; the stream is closed with the reader.
+    // UTF-8 unless a byte-order mark says otherwise; the stream is closed with the reader. A
+    // stream that failed to open fails here with IoError, as a missing file does.
     explicit CsvFileReader(
         std::unique_ptr<std::istream> stream,
         tdx::EmptyLineBehavior emptyLineBehavior = tdx::EmptyLineBehavior::NoColumns);

@@ -20,7 +20,8 @@ public:
     using Row = std::vector<std::string>;
 
     explicit CsvFileWriter(std::unique_ptr<engine::TextWriter> writer);
-    // UTF-8 without byte-order mark; the stream is closed with the writer.
+    // UTF-8 without byte-order mark; the stream is closed with the writer. A stream that failed
+    // to open fails here with IoError, as a file that cannot be created does.
     explicit CsvFileWriter(std::unique_ptr<std::ostream> stream);
     // Creates the file or empties an existing one; UTF-8 without byte-order mark.
     explicit CsvFileWriter(const std::filesystem::path& path);

@@ -48,6 +48,10 @@ std::optional<std::uint64_t> contentLengthOf(const HttpHeaders& headers) {
     }
     return length;
 }
+
+bool overTls(const std::string& url) {
+    return strncasecmp(url.c_str(), "https:", 6) == 0;
+}
 }  // namespace
 
 // Called by libcurl inside curl_multi_perform, so on the main thread; it only records.
@@ -178,7 +182,9 @@ void HttpClient::start(HttpRequest& r) {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A request begun over TLS stays on it: after a redirect to clear text anyone on the path
+    // could supply the body.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, overTls(r.url_) ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -315,6 +321,15 @@ void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
     const auto code = static_cast<CURLcode>(curlCode);
     std::string error = r.errorBuffer_[0] != '\0' ? std::string(r.errorBuffer_)
                                                   : std::string(curl_easy_strerror(code));
+    if (code == CURLE_UNSUPPORTED_PROTOCOL && overTls(r.url_) && r.statusSeen_ >= 300 &&
+        r.statusSeen_ < 400) {
+        // The redirect names another scheme, so its location is absolute.
+        for (const auto& [name, value] : r.headersSeen_) {
+            if (strcasecmp(name.c_str(), "Location") == 0) {
+                error = "refused a redirect from https to " + value;
+            }
+        }
+    }
     // Unregistered only once the hooks have run, so that a hook can still dispose the request.
     CURL* easy = static_cast<CURL*>(r.easy_);
     curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);

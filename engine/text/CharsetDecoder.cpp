@@ -54,9 +54,18 @@ std::string CharsetDecoder::decode(std::span<const std::uint8_t> bytes, std::str
         return utf8(bytes);
     }
     try {
-        TextDecoder decoder(TextEncoding::named(name));
+        const std::uint8_t* data = bytes.data();
+        std::size_t size = bytes.size();
+        TextEncoding encoding = TextEncoding::named(name);
+        // "utf-16" and "utf-32" leave the byte order to a leading mark, which is no text.
+        if (auto mark = TextEncoding::orderByMark(name, data, size)) {
+            encoding = mark->encoding;
+            data += mark->bomSize;
+            size -= mark->bomSize;
+        }
+        TextDecoder decoder(encoding);
         std::string out;
-        decoder.decode(bytes.data(), bytes.size(), true, out);
+        decoder.decode(data, size, true, out);
         return out;
     } catch (const ArgumentError&) {
         return utf8(bytes);  // a charset iconv does not know

@@ -14,7 +14,9 @@ public:
     // sequence replaced by U+FFFD.
     static std::string utf8(std::span<const std::uint8_t> bytes);
     static std::string latin1(std::span<const std::uint8_t> bytes);
-    // Decodes by `charset` (case-insensitive); an empty or unknown name decodes as UTF-8.
+    // Decodes by `charset` (case-insensitive); an empty or unknown name decodes as UTF-8. For
+    // "utf-16" and "utf-32", which name no byte order, a leading byte-order mark chooses it and
+    // is dropped.
     static std::string decode(std::span<const std::uint8_t> bytes, std::string_view charset);
     // The charset parameter of a Content-Type value, lower-cased; "" when absent.
     static std::string charsetOf(std::string_view contentType);

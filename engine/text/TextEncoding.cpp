@@ -13,12 +13,21 @@ constexpr std::uint8_t kUtf16BEBom[] = {0xFE, 0xFF};
 constexpr std::uint8_t kUtf32LEBom[] = {0xFF, 0xFE, 0x00, 0x00};
 constexpr std::uint8_t kUtf32BEBom[] = {0x00, 0x00, 0xFE, 0xFF};
 
-std::string upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+// The name upper-cased, without the dashes and underscores that spellings differ by.
+std::string canonical(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '-' || c == '_')
+            continue;
+        out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
-    return s;
+    return out;
+}
+
+// Names of UTF-16 and UTF-32 that leave the byte order open.
+bool leavesByteOrderOpen(const std::string& canonicalName) {
+    return canonicalName == "UTF16" || canonicalName == "UCS2" || canonicalName == "UNICODE" ||
+           canonicalName == "UTF32" || canonicalName == "UCS4";
 }
 
 }  // namespace
@@ -43,16 +52,18 @@ TextEncoding TextEncoding::utf32BE() {
 }
 
 TextEncoding TextEncoding::named(const std::string& iconvName) {
-    const std::string u = upper(iconvName);
-    if (u == "UTF-8" || u == "UTF8")
+    // The Unicode forms are ours to decode: iconv's UCS-2 refuses surrogate pairs, and not every
+    // spelling reaches the same converter.
+    const std::string c = canonical(iconvName);
+    if (c == "UTF8")
         return utf8();
-    if (u == "UTF-16LE" || u == "UTF-16" || u == "UNICODE")
+    if (c == "UTF16LE" || c == "UCS2LE" || c == "UTF16" || c == "UCS2" || c == "UNICODE")
         return utf16LE();
-    if (u == "UTF-16BE")
+    if (c == "UTF16BE" || c == "UCS2BE")
         return utf16BE();
-    if (u == "UTF-32LE" || u == "UTF-32")
+    if (c == "UTF32LE" || c == "UCS4LE" || c == "UTF32")
         return utf32LE();
-    if (u == "UTF-32BE")
+    if (c == "UTF32BE" || c == "UCS4BE" || c == "UCS4")
         return utf32BE();
     iconv_t cd = iconv_open("UTF-8", iconvName.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -60,6 +71,23 @@ TextEncoding TextEncoding::named(const std::string& iconvName) {
     }
     iconv_close(cd);
     return {Kind::Other, iconvName, false};
+}
+
+std::optional<TextEncoding::Detected> TextEncoding::orderByMark(const std::string& name,
+                                                                const std::uint8_t* data,
+                                                                std::size_t size) {
+    if (!leavesByteOrderOpen(canonical(name)))
+        return std::nullopt;
+    const std::size_t width = named(name).unitSize();
+    auto mark = detectBom(data, size);
+    if (!mark)
+        return std::nullopt;
+    // In UTF-16, FF FE 00 00 is the little-endian mark followed by U+0000.
+    if (width == 2 && mark->encoding.kind() == Kind::Utf32LE)
+        return Detected{utf16LE(), 2};
+    if (mark->encoding.unitSize() != width)
+        return std::nullopt;
+    return mark;
 }
 
 std::span<const std::uint8_t> TextEncoding::preamble() const {

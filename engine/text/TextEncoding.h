@@ -20,7 +20,9 @@ public:
     static TextEncoding utf16BE();
     static TextEncoding utf32LE();
     static TextEncoding utf32BE();
-    // Any encoding iconv knows; an unknown name fails with ArgumentError.
+    // Any encoding iconv knows; an unknown name fails with ArgumentError. The Unicode forms are
+    // known in their usual spellings ("UTF-16LE", "UTF16LE", "UCS-2LE", ...); "UTF-16", "UCS-2"
+    // and "UTF-32" without a byte order are little-endian, "UCS-4" big-endian.
     static TextEncoding named(const std::string& iconvName);
 
     Kind kind() const { return kind_; }
@@ -33,6 +35,11 @@ public:
     struct Detected;
     // The encoding chosen by a byte-order mark at the start of `data`, if one is there.
     static std::optional<Detected> detectBom(const std::uint8_t* data, std::size_t size);
+    // For a name of UTF-16 or UTF-32 that gives no byte order ("UTF-16", "UTF-32", ...), the
+    // order that a byte-order mark of that form at the start of `data` names; nothing for other
+    // names, or when no such mark is there.
+    static std::optional<Detected> orderByMark(const std::string& name, const std::uint8_t* data,
+                                               std::size_t size);
 
     friend bool operator==(const TextEncoding& a, const TextEncoding& b) {
         return a.kind_ == b.kind_ && a.name_ == b.name_ && a.bom_ == b.bom_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/Errors.h"
+#include "engine/text/StreamCheck.h"
 #include "engine/text/Utf16.h"
 
 namespace engine {
@@ -29,7 +30,10 @@ constexpr std::size_t kChunk = 256 * 1024;
 
 class StreamSource : public TextReader::Source {
 public:
-    explicit StreamSource(std::unique_ptr<std::istream> s) : s_(std::move(s)) {}
+    explicit StreamSource(std::unique_ptr<std::istream> s) : s_(std::move(s)) {
+        if (failedToOpen(*s_))
+            throw IoError("cannot open the text stream: it failed to open");
+    }
     std::size_t read(char* dst, std::size_t size) override {
         if (!s_->good())
             return 0;

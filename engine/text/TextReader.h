@@ -19,7 +19,8 @@ namespace engine {
 // one the given encoding applies. Lines end at CR, LF or CR LF.
 class TextReader {
 public:
-    // Reads the stream, which the reader owns and closes with itself.
+    // Reads the stream, which the reader owns and closes with itself; one that failed to open
+    // fails here with IoError.
     explicit TextReader(std::unique_ptr<std::istream> stream,
                         const TextEncoding& encoding = TextEncoding::utf8(), bool detectBom = true);
     // Reads bytes that the caller keeps alive while the reader is used.

@@ -8,6 +8,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/text/StreamCheck.h"
 
 namespace engine {
 
@@ -25,7 +26,10 @@ constexpr std::size_t kFlushAt = 64 * 1024;
 
 class StreamSink : public TextWriter::Sink {
 public:
-    explicit StreamSink(std::unique_ptr<std::ostream> s) : s_(std::move(s)) {}
+    explicit StreamSink(std::unique_ptr<std::ostream> s) : s_(std::move(s)) {
+        if (failedToOpen(*s_))
+            throw IoError("cannot open the text stream: it failed to open");
+    }
     void write(const char* data, std::size_t size) override {
         s_->write(data, static_cast<std::streamsize>(size));
         if (!*s_)

@@ -15,7 +15,8 @@ namespace engine {
 // has one, goes first.
 class TextWriter {
 public:
-    // Writes to the stream, which the writer owns and closes with itself.
+    // Writes to the stream, which the writer owns and closes with itself; one that failed to open
+    // fails here with IoError.
     explicit TextWriter(std::unique_ptr<std::ostream> stream,
                         const TextEncoding& encoding = TextEncoding::utf8WithoutBom());
     // Creates the file or empties an existing one; failure is an IoError naming the path.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,53 @@ TEST_F(EndToEnd, TheEnvironmentStandsInForTheOptions) {
     PlayerRun quiet = runPlayer(env + "QUILL_LOG_QUIET=1 " + player);
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.log, "");
+}
+
+// Every file below `folder`, by its relative path, with its content.
+std::map<std::string, std::string> filesBelow(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) {
+            files[e.path().lexically_relative(folder).generic_string()] =
+                quilltest::readText(e.path());
+        }
+    }
+    return files;
+}
+
+TEST_F(EndToEnd, ANestedCatalogPublishedWithTheToolReachesTheDeviceWhole) {
+    const fs::path cat = dir.path() / "nested";
+    const std::map<std::string, std::string> catalog = {
+        {"catalog.json", "{\"entries\":[\"scenes/start.bundle\"]}"},
+        {"scenes/start.bundle", std::string(200, 's') + "end"},
+        {"scenes/deep/er/levels.bin", std::string("\0\1\2\3", 4)},
+        {"textures/ui atlas.png", "not really a picture"},
+    };
+    for (const auto& [name, content] : catalog) {
+        quilltest::writeText(cat / name, content);
+    }
+    fs::create_directories(cat / "empty" / "folder");
+    const std::string publish =
+        std::string(QUILL_PUBLISH) + " --out " + shellQuote((dir.path() / "www").string()) +
+        " --code " + shellQuote(QUILL_SAMPLE_GAME) + " --code " + shellQuote(QUILL_SAMPLE_PLAIN) +
+        " --aot " + shellQuote((dir.path() / "Kv.dll.bytes").string()) + " --catalog " +
+        shellQuote(cat.string()) + " >/dev/null";
+    ASSERT_EQ(std::system(publish.c_str()), 0);
+
+    PlayerRun run = play();
+    ASSERT_EQ(run.status, 0) << run.log;
+    EXPECT_TRUE(run.has("/catalog.zip"));
+    EXPECT_EQ(filesBelow(dir.path() / "data" / "aa"), catalog);
+
+    // A catalog folder without a file is the tool's error, and it publishes nothing.
+    const fs::path none = dir.path() / "none";
+    fs::create_directories(none / "only" / "folders");
+    const std::string refused = std::string(QUILL_PUBLISH) + " --out " +
+                                shellQuote((dir.path() / "www2").string()) + " --catalog " +
+                                shellQuote(none.string()) + " 2>/dev/null";
+    const int raw = std::system(refused.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) != 0);
+    EXPECT_FALSE(fs::exists(dir.path() / "www2"));
 }
 
 TEST_F(EndToEnd, AModuleAlteredOnTheHostStopsBeforeCodeFour) {

@@ -3,6 +3,7 @@
 
 #include "net/Utility.h"
 #include "tests/launcher/LauncherFixture.h"
+#include "tests/support/ClearTextPort.h"
 
 namespace launchertest {
 namespace {
@@ -155,8 +156,24 @@ TEST_F(CodeUpdateTest, NamesThatAreNotPlainFileNamesAreRefusedBeforeAnyFetch) {
     writeText(host.baseFolder() / "HotUpdate" / "x", "outside");
     writeText(hostCodes() / "a" / "b", "nested");
     for (const bool inAots : {false, true}) {
-        for (const std::string name : {"", ".", "..", "a/b", "a\\b", "../x"}) {
-            SCOPED_TRACE(std::string(inAots ? "aots: \"" : "dlls: \"") + name + "\"");
+        // Each name, and how the log line shows it.
+        const std::vector<std::pair<std::string, std::string>> names = {
+            {"", ""},
+            {".", "."},
+            {"..", ".."},
+            {"a/b", "a/b"},
+            {"a\\b", "a\\b"},
+            {"../x", "../x"},
+            // Cut at the NUL, these would fetch the folder's URL and game.bytes under another name.
+            {std::string("\0", 1), "\\u0000"},
+            {std::string("game.bytes\0.x", 13), "game.bytes\\u0000.x"},
+            {"game\tbytes", "game\\u0009bytes"},
+            {"game\r\nbytes", "game\\u000D\\u000Abytes"},
+            {"game\x7F", "game\\u007F"},
+            {"game\xC2\x85", "game\\u0085"},  // U+0085, a C1 control
+        };
+        for (const auto& [name, shown] : names) {
+            SCOPED_TRACE(std::string(inAots ? "aots: \"" : "dlls: \"") + shown + "\"");
             fs::remove_all(data());
             fs::create_directories(data());
             nlohmann::json bad = {{"file", name}, {"hash", gameHash}};
@@ -184,7 +201,7 @@ TEST_F(CodeUpdateTest, NamesThatAreNotPlainFileNamesAreRefusedBeforeAnyFetch) {
             EXPECT_EQ(progress, codes);
             EXPECT_FALSE(startSceneRequested());
             EXPECT_EQ(log.count("============= Refused manifest entry, not a plain file name: \"" +
-                                name + "\""),
+                                shown + "\""),
                       1u);
             EXPECT_TRUE(aots.empty());
             // Nothing was written for the refused entry, inside the folder or beside it.
@@ -282,6 +299,36 @@ TEST_F(CodeUpdateTest, ManifestThatFailsOrCannotBeReadLoadsNothing) {
         EXPECT_EQ(fetchedUnderHotUpdate(), std::vector<std::string>{"hot_files.json"});
         EXPECT_TRUE(startSceneRequested());
     }
+}
+
+// A host (or anyone before it) that sends a fetch to clear text: the fetch fails there, before a
+// byte goes over the clear-text port, and nothing is taken from it.
+TEST_F(CodeUpdateTest, AFetchRedirectedToClearTextFailsAndNothingFromItIsLoaded) {
+    quilltest::ClearTextPort clear;
+    const auto game = moduleFile("game.bytes", QUILL_MODULE_SAMPLE_GAME);
+    host.publishModules({game}, {});
+    const std::string manifest = rootPath("/1.0/4/HotUpdate/hot_files.json");
+    const std::string module = rootPath("/1.0/4/HotUpdate/Codes/game.bytes");
+
+    // The start scene is checked by the last request made, so the start that requests none
+    // comes first.
+    server.redirect(module, clear.url(module), 307);
+    startLauncher();
+    EXPECT_EQ(progress, (std::vector<Progress>{kP0, kP1, kP2, {3, "1/1"}}));
+    EXPECT_TRUE(dlls.empty());
+    EXPECT_FALSE(fs::exists(local("game.bytes")));
+    EXPECT_FALSE(startSceneRequested());
+
+    server.clearRoutes();
+    server.serveFolder(documentRoot.path());
+    server.redirect(manifest, clear.url(manifest));
+    startLauncher();
+    EXPECT_EQ(progress, (std::vector<Progress>{kP0, kP1, kP2, kP4}));
+    EXPECT_TRUE(mapsSeen);
+    EXPECT_TRUE(dlls.empty());
+    EXPECT_EQ(fetchedUnderHotUpdate(), std::vector<std::string>{"hot_files.json"});
+    EXPECT_TRUE(startSceneRequested()) << "a failed manifest is no failure";
+    EXPECT_EQ(clear.connections(), 0);
 }
 
 // The local folder is a file: the module's fetch ends without calling back; the wait still ends

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "engine/AssetSystem.h"
 #include "engine/Errors.h"
 #include "engine/android/HostSdkStandIn.h"
 #include "engine/code/MetadataImage.h"
@@ -76,6 +77,11 @@ TEST_F(LauncherTest, RequestsRootFilesThenEverythingUnderTheChosenBase) {
     EXPECT_EQ(aots, (Entries{{image.name, image.bytes}}));
     EXPECT_TRUE(log.contains("Quillmoor.SampleGame init"));
     EXPECT_TRUE(startSceneRequested());
+    const engine::SceneLoadHandle& start = engine::AssetSystem::current().lastSceneRequest();
+    EXPECT_EQ(start.address(), "Assets/_Quill/Scenes/StartSceneNew.scene");
+    EXPECT_EQ(start.mode(), engine::SceneLoadMode::Single);
+    EXPECT_TRUE(start.activateOnLoad());
+    EXPECT_EQ(start.priority(), 100);
     EXPECT_TRUE(player->scenes().findObject("StartScene"));
     EXPECT_FALSE(loading) << "the start scene replaces the launcher's scene";
 }

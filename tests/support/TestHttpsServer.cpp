@@ -82,6 +82,7 @@ struct Route {
     std::string body;
     std::string contentType = "application/octet-stream";
     int status = 200;
+    TestHttpsServer::Headers headers;
     TestHttpsServer::RangeMode range = TestHttpsServer::RangeMode::Honour;
     std::size_t n = 0;
 };
@@ -248,6 +249,9 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
         }
         case Route::Kind::Fail:
             res.status = route.status;
+            for (const auto& [name, value] : route.headers) {
+                res.set_header(name, value);
+            }
             res.set_content(route.body, "text/plain");
             return;
         case Route::Kind::Stall:
@@ -384,13 +388,18 @@ void TestHttpsServer::clearRoutes() {
     impl_->folder.clear();
 }
 
-void TestHttpsServer::fail(const std::string& path, int status, std::string body) {
+void TestHttpsServer::fail(const std::string& path, int status, std::string body, Headers headers) {
     Route r;
     r.kind = Route::Kind::Fail;
     r.status = status;
     r.body = std::move(body);
+    r.headers = std::move(headers);
     std::lock_guard lock(impl_->mutex);
     impl_->routes[path] = std::move(r);
+}
+
+void TestHttpsServer::redirect(const std::string& path, const std::string& location, int status) {
+    fail(path, status, {}, {{"Location", location}});
 }
 
 void TestHttpsServer::cutAfter(const std::string& path, std::string body, std::size_t n,

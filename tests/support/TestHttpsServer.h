@@ -19,13 +19,14 @@ namespace quilltest {
 class TestHttpsServer {
 public:
     enum class RangeMode { Honour, Ignore };
+    using Headers = std::vector<std::pair<std::string, std::string>>;
 
     struct SeenRequest {
         std::string method;
         std::string path;
         std::string query;  // without the '?'
         std::string body;
-        std::vector<std::pair<std::string, std::string>> headers;
+        Headers headers;
         std::optional<std::string> header(const std::string& name) const;
     };
 
@@ -34,8 +35,9 @@ public:
     TestHttpsServer(const TestHttpsServer&) = delete;
     TestHttpsServer& operator=(const TestHttpsServer&) = delete;
 
-    // Answers 200 with the bytes; a Range request gets 206 and Content-Range (416 past the end)
-    // unless the range is ignored.
+    // Answers 200 with the bytes; a Range request gets 206 and Content-Range, or 416 with
+    // "Content-Range: bytes */<size>" from the end on (an empty body too), unless the range is
+    // ignored.
     void serve(const std::string& path, std::string body,
                const std::string& contentType = "application/octet-stream",
                RangeMode range = RangeMode::Honour);
@@ -50,8 +52,11 @@ public:
     void serveFolder(const std::filesystem::path& dir);
     // Forgets every route and the served folder.
     void clearRoutes();
-    // Answers an error status with an optional body.
-    void fail(const std::string& path, int status, std::string body = {});
+    // Answers `status` (an error, or anything else served as it stands) with an optional body and
+    // headers.
+    void fail(const std::string& path, int status, std::string body = {}, Headers headers = {});
+    // Answers `status` with "Location: <location>".
+    void redirect(const std::string& path, const std::string& location, int status = 302);
     // Announces the whole length, sends the first `n` bytes, then closes the connection. When
     // the range is honoured, a Range request gets 206 from its start, cut at byte `n` of the body.
     void cutAfter(const std::string& path, std::string body, std::size_t n,

@@ -140,6 +140,13 @@ TEST(CsvFileReader, MissingOrUnreadableFileFailsAtConstruction) {
                      engine::IoError)
             << path;
     }
+    // A stream that failed to open is no empty table.
+    std::vector<std::unique_ptr<std::istream>> streams;
+    streams.push_back(std::make_unique<std::ifstream>(dir.path() / "no" / "such" / "t.txt"));
+    streams.push_back(std::make_unique<std::ifstream>());
+    for (auto& stream : streams) {
+        EXPECT_THROW(tdx::CsvFileReader{std::move(stream)}, engine::IoError);
+    }
 }
 
 // Every encoding's byte-order mark is recognised and dropped, whatever encoding was asked for.

@@ -110,4 +110,16 @@ TEST(CsvFileWriter, PathFormEmptiesFileAndWritesWithoutBom) {
     EXPECT_THROW(tdx::CsvFileWriter(dir.path() / "no" / "such" / "dir.txt"), engine::IoError);
 }
 
+TEST(CsvFileWriter, AStreamThatFailedToOpenIsRefusedLikeAFileThatCannotBeCreated) {
+    quilltest::TempDir dir;
+    std::vector<std::unique_ptr<std::ostream>> streams;
+    streams.push_back(std::make_unique<std::ofstream>(dir.path() / "no" / "such" / "t.txt"));
+    streams.push_back(std::make_unique<std::ofstream>(dir.path()));  // a folder
+    streams.push_back(std::make_unique<std::ofstream>());
+    for (auto& stream : streams) {
+        EXPECT_THROW(tdx::CsvFileWriter{std::move(stream)}, engine::IoError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "no"));
+}
+
 }  // namespace

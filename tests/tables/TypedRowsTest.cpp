@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "engine/Culture.h"
 #include "engine/Errors.h"
@@ -113,6 +115,46 @@ TEST(DataTable, WholeNumbers) {
     EXPECT_THROW(t.GetInt(0, 6), engine::FormatError);
     EXPECT_EQ(t.GetInt(0, 7), 0);
     EXPECT_THROW(t.GetLong(0, 8), engine::OverflowError);
+}
+
+// GetInt and Index hold 32 bits, GetLong 64: each limit fits, one past it overflows (Index
+// gives 0 where GetInt reports the overflow).
+TEST(DataTable, WholeNumbersAtTheLimitsOfTheirWidth) {
+    using Whole = std::optional<std::int64_t>;  // nothing: an overflow
+    const struct {
+        const char* cell;
+        Whole asInt;
+        Whole asLong;
+    } cases[] = {
+        {"2147483647", INT32_MAX, INT32_MAX},
+        {"+2147483647", INT32_MAX, INT32_MAX},
+        {"-2147483648", INT32_MIN, INT32_MIN},
+        {"2147483648", std::nullopt, 2147483648LL},
+        {"-2147483649", std::nullopt, -2147483649LL},
+        {"9223372036854775807", std::nullopt, INT64_MAX},
+        {"-9223372036854775808", std::nullopt, INT64_MIN},
+        {"9223372036854775808", std::nullopt, std::nullopt},
+        {"-9223372036854775809", std::nullopt, std::nullopt},
+        {"000000000000000000002147483647", INT32_MAX, INT32_MAX},
+        {"184467440737095516160", std::nullopt, std::nullopt},  // 2^64 * 10
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const auto t = table(std::string(c.cell) + "\n");
+        if (c.asInt) {
+            EXPECT_EQ(t.GetInt(0, 0), *c.asInt);
+        } else {
+            EXPECT_THROW(t.GetInt(0, 0), engine::OverflowError);
+        }
+        if (c.asLong) {
+            EXPECT_EQ(t.GetLong(0, 0), *c.asLong);
+        } else {
+            EXPECT_THROW(t.GetLong(0, 0), engine::OverflowError);
+        }
+        BaseDataContent row;
+        row.GetFromTxtData({c.cell});
+        EXPECT_EQ(row.Index, c.asInt.value_or(0));
+    }
 }
 
 TEST(DataTable, FloatsAndVectors) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
+
+#include <zip.h>
 
 #include <nlohmann/json.hpp>
 
@@ -74,18 +77,69 @@ void ResourceHostPublisher::publishModules(const std::vector<File>& dlls,
     writeText(hot / "hot_files.json", manifest.dump(2));
 }
 
-void ResourceHostPublisher::publishCatalog(const fs::path& catalogFolder,
-                                           const std::string& base) const {
-    std::vector<std::string> files;
-    for (const auto& entry : fs::directory_iterator(catalogFolder)) {
+std::vector<fs::path> ResourceHostPublisher::catalogFiles(const fs::path& catalogFolder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(catalogFolder)) {
         if (entry.is_regular_file()) {
-            files.push_back(entry.path().string());
+            files.push_back(entry.path().lexically_relative(catalogFolder));
         }
     }
+    if (files.empty()) {
+        throw std::runtime_error("the catalog folder " + catalogFolder.string() + " holds no file");
+    }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+void ResourceHostPublisher::publishCatalog(const fs::path& catalogFolder,
+                                           const std::string& base) const {
+    const std::vector<fs::path> files = catalogFiles(catalogFolder);
     const fs::path archive = baseFolder(base) / "catalog.zip";
-    Utility::ZipFilesToZipFile(archive.string(), files);
+    fs::create_directories(archive.parent_path());
+    writeArchive(archive, catalogFolder, files);
     writeText(baseFolder(base) / "catalog_hash.txt", Utility::GetFileHash(archive.string()));
+}
+
+// The framework packs flat archives only; the catalog keeps its folders, so the archive is
+// written here, each entry named by its path below the catalog folder.
+void ResourceHostPublisher::writeArchive(const fs::path& archive, const fs::path& folder,
+                                         const std::vector<fs::path>& files) {
+    struct Discard {
+        void operator()(zip_t* z) const { zip_discard(z); }
+    };
+    int code = 0;
+    std::unique_ptr<zip_t, Discard> za(zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!za) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string why = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        throw std::runtime_error("cannot create " + archive.string() + ": " + why);
+    }
+    auto fail = [&](const std::string& what) {
+        throw std::runtime_error(what + ": " + zip_strerror(za.get()));
+    };
+    for (const fs::path& file : files) {
+        const std::string source = (folder / file).string();
+        zip_source_t* data = zip_source_file(za.get(), source.c_str(), 0, -1);
+        if (data == nullptr) {
+            fail("cannot read " + source);
+        }
+        const zip_int64_t index =
+            zip_file_add(za.get(), file.generic_string().c_str(), data, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(data);
+            fail("cannot add " + source);
+        }
+        if (zip_set_file_compression(za.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
+                                     0) != 0) {
+            fail("cannot compress " + source);
+        }
+    }
+    if (zip_close(za.get()) != 0) {
+        fail("cannot write " + archive.string());
+    }
+    za.release();  // closed: libzip freed it
 }
 
 ResourceHostPublisher::File ResourceHostPublisher::readFile(const fs::path& path) {

@@ -30,13 +30,21 @@ public:
     // the MD5 of each stored file, in the given order.
     void publishModules(const std::vector<File>& dlls, const std::vector<File>& aots,
                         bool zip = true, const std::string& base = "1.0/4") const;
-    // Packs the files of `catalogFolder` into "catalog.zip" and writes its digest.
+    // Packs every file below `catalogFolder`, sub-folders included, into "catalog.zip" at its
+    // path relative to the folder, and writes the archive's digest. A folder without any file is
+    // an error.
     void publishCatalog(const std::filesystem::path& catalogFolder,
                         const std::string& base = "1.0/4") const;
+    // The files below `catalogFolder` relative to it, sorted; throws when there is none.
+    static std::vector<std::filesystem::path> catalogFiles(
+        const std::filesystem::path& catalogFolder);
 
     static File readFile(const std::filesystem::path& path);
 
 private:
     static void writeText(const std::filesystem::path& path, const std::string& text);
+    static void writeArchive(const std::filesystem::path& archive,
+                             const std::filesystem::path& folder,
+                             const std::vector<std::filesystem::path>& files);
     std::filesystem::path documentRoot_;
 };

@@ -1,5 +1,6 @@
-// Publishes built code modules, metadata images, a catalog folder and a channel's switches as a
-// resource-host folder that any static HTTPS server can serve.
+// Publishes built code modules, metadata images, a catalog folder (every file below it, at its
+// relative path) and a channel's switches as a resource-host folder that any static HTTPS server
+// can serve.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -79,6 +80,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        // Everything is read, and the catalog looked at, before anything is written: a bad
+        // input leaves the folder as it was.
+        const std::string config =
+            channel.empty() || updateConfig.empty() ? "{}" : readText(updateConfig);
+        std::vector<ResourceHostPublisher::File> dllFiles, aotFiles;
+        for (const auto& c : codes) {
+            dllFiles.push_back(ResourceHostPublisher::readFile(c));
+        }
+        for (const auto& a : aots) {
+            aotFiles.push_back(ResourceHostPublisher::readFile(a));
+        }
+        if (!catalog.empty()) {
+            ResourceHostPublisher::catalogFiles(catalog);
+        }
         ResourceHostPublisher host(out);
         if (haveUsers) {
             host.writeDebugUsers(debugUsers);
@@ -87,14 +102,7 @@ int main(int argc, char** argv) {
             host.writeDebugVersions(debugVersions);
         }
         if (!channel.empty()) {
-            host.writeUpdateConfig(channel, updateConfig.empty() ? "{}" : readText(updateConfig));
-        }
-        std::vector<ResourceHostPublisher::File> dllFiles, aotFiles;
-        for (const auto& c : codes) {
-            dllFiles.push_back(ResourceHostPublisher::readFile(c));
-        }
-        for (const auto& a : aots) {
-            aotFiles.push_back(ResourceHostPublisher::readFile(a));
+            host.writeUpdateConfig(channel, config);
         }
         host.publishModules(dllFiles, aotFiles, zip, base);
         if (!catalog.empty()) {

@@ -10,6 +10,8 @@
 #include "engine/http/MemorySink.h"
 #include "engine/http/ScriptSink.h"
 #include "engine/text/CharsetDecoder.h"
+#include "engine/text/TextEncoder.h"
+#include "tests/support/ClearTextPort.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestHttpsServer.h"
 
@@ -119,6 +121,31 @@ TEST_F(HttpClientTest, FailuresEndWithTheirResult) {
     auto req = HttpRequest::get(server.url("/404"));
     run(*req);
     EXPECT_EQ(req->text(), "missing");
+}
+
+TEST_F(HttpClientTest, AnHttpsRequestNeverFollowsARedirectToClearText) {
+    // Were the redirect followed, the silent port would end it as a stall: seconds, not a minute.
+    client().setStallTimeout(std::chrono::milliseconds(2000));
+    quilltest::ClearTextPort clear;
+    server.serve("/final", "over TLS");
+    server.redirect("/hop", server.url("/final"), 301);
+    server.redirect("/to-https", server.url("/hop"), 302);
+    for (int status : {301, 302, 303, 307, 308}) {
+        SCOPED_TRACE(status);
+        const std::string to = clear.url("/file-" + std::to_string(status));
+        server.redirect("/to-http", to, status);
+        auto req = HttpRequest::get(server.url("/to-http"));
+        run(*req);
+        EXPECT_EQ(req->result(), HttpResult::ConnectionError);
+        EXPECT_NE(req->error().find(to), std::string::npos) << req->error();
+        EXPECT_EQ(req->data(), std::vector<std::uint8_t>{});
+    }
+    EXPECT_EQ(clear.connections(), 0);
+    auto kept = HttpRequest::get(server.url("/to-https"));
+    run(*kept);
+    EXPECT_EQ(kept->result(), HttpResult::Success) << kept->error();
+    EXPECT_EQ(kept->text(), "over TLS");
+    EXPECT_EQ(server.requests("/final").size(), 1u);
 }
 
 TEST_F(HttpClientTest, UntrustedCertificateIsRefused) {
@@ -341,7 +368,17 @@ TEST_F(HttpClientTest, FileSinkWritesTheBodyAndKeepsNoneInMemory) {
     EXPECT_NE(bad->error().find("cannot write"), std::string::npos);
 }
 
+// The bytes of `text` in `encoding`, with or without its byte-order mark.
+std::string encoded(const std::string& text, const engine::TextEncoding& encoding, bool mark) {
+    const auto bytes = engine::encodeText(text, encoding);
+    const std::size_t skip = mark ? 0 : encoding.preamble().size();
+    return std::string(bytes.begin() + static_cast<std::ptrdiff_t>(skip), bytes.end());
+}
+
 TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
+    using engine::TextEncoding;
+    const std::string wide = "A\xC3\xB1\xF0\x9F\x98\x80z";  // A, n with tilde, an emoji, z
+    const std::string nulWide = std::string("\0", 1) + wide;
     struct Case {
         std::string body;
         std::string contentType;
@@ -358,14 +395,50 @@ TEST_F(HttpClientTest, MemorySinkTextFollowsTheDeclaredCharset) {
          "b"},
         {"\x80", "text/plain; charset=windows-1252", "\xE2\x82\xAC"},
         {"", "text/plain", ""},
+        // UTF-16 and UTF-32 without a byte order: a leading mark chooses it and is no text.
+        {encoded(wide, TextEncoding::utf16BE(), true), "text/plain; charset=utf-16", wide},
+        {encoded(wide, TextEncoding::utf16LE(), true), "text/plain; charset=UTF-16", wide},
+        {encoded(wide, TextEncoding::utf16LE(), false), "text/plain; charset=utf-16", wide},
+        // FF FE 00 00 is a UTF-16 mark and then U+0000, not a UTF-32 mark.
+        {encoded(nulWide, TextEncoding::utf16LE(), true), "text/plain; charset=utf-16", nulWide},
+        {encoded(wide, TextEncoding::utf32BE(), true), "text/plain; charset=utf-32", wide},
+        {encoded(wide, TextEncoding::utf32LE(), true), "text/plain; charset=\"UTF-32\"", wide},
+        {encoded(wide, TextEncoding::utf32LE(), false), "text/plain; charset=utf-32", wide},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].contentType);
+        SCOPED_TRACE("case " + std::to_string(i) + ": " + cases[i].contentType);
         const std::string path = "/c" + std::to_string(i);
         server.serve(path, cases[i].body, cases[i].contentType);
         auto req = HttpRequest::get(server.url(path));
         run(*req);
         EXPECT_EQ(req->text(), cases[i].text);
+    }
+}
+
+TEST(CharsetDecoderTest, EveryUsualSpellingOfAUnicodeFormGivesItsByteOrder) {
+    using engine::TextEncoding;
+    const std::string text = "A\xC3\xB1\xF0\x9F\x98\x80z";  // a surrogate pair in UTF-16
+    struct Case {
+        std::vector<std::string> names;
+        TextEncoding encoding;
+    };
+    const std::vector<Case> cases = {
+        {{"UTF-16LE", "UTF16LE", "utf_16le", "UCS-2LE", "ucs2le"}, TextEncoding::utf16LE()},
+        {{"UTF-16BE", "UTF16BE", "UCS-2BE", "ucs2be"}, TextEncoding::utf16BE()},
+        {{"UTF-32LE", "UTF32LE", "utf_32le", "UCS-4LE", "ucs4le"}, TextEncoding::utf32LE()},
+        {{"UTF-32BE", "UTF32BE", "UCS-4BE"}, TextEncoding::utf32BE()},
+    };
+    for (const auto& c : cases) {
+        const std::string body = encoded(text, c.encoding, false);
+        for (const auto& name : c.names) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(TextEncoding::named(name), c.encoding);
+            EXPECT_EQ(
+                engine::CharsetDecoder::decode(
+                    std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()),
+                    name),
+                text);
+        }
     }
 }
 

@@ -190,19 +190,13 @@ TEST_F(DownloadFileTest, AHostThatIgnoresRangesRestartsThePartialFile) {
 }
 
 TEST_F(DownloadFileTest, AnswersThatAreNotTheRequestedBytesLeaveThePartialFileAlone) {
-    const std::string body = randomBytes(5000, 4);
-    server.serve("/complete.bin", body);  // the partial file already holds it all: 416
     server.fail("/404.bin", 404, "no such file");
     server.fail("/500.bin", 500, "server fault");
     struct Case {
         std::string path;
         std::string onDisk;
-        std::string logged;
     };
-    const std::vector<Case> cases = {{"/complete.bin", body, "ProtocolError"},
-                                     {"/404.bin", "", "ProtocolError"},
-                                     {"/404.bin", "abc", "ProtocolError"},
-                                     {"/500.bin", "abcdef", "ProtocolError"}};
+    const std::vector<Case> cases = {{"/404.bin", ""}, {"/404.bin", "abc"}, {"/500.bin", "abcdef"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " with " + std::to_string(c.onDisk.size()) + " bytes on disk");
         const std::string save = pathOf("x" + c.path.substr(1));
@@ -215,9 +209,61 @@ TEST_F(DownloadFileTest, AnswersThatAreNotTheRequestedBytesLeaveThePartialFileAl
         EXPECT_TRUE(seen.completed.empty());
         EXPECT_TRUE(seen.totals.empty());
         EXPECT_TRUE(seen.progress.empty());
-        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(log.contains("ProtocolError"));
         EXPECT_EQ(read(save + ".temp"), c.onDisk);
         EXPECT_FALSE(fs::exists(save));
+    }
+}
+
+// A range from the end of a partial file that already holds the whole file is answered 416 with
+// "bytes */<size>"; object stores answer an empty file that way even at byte 0.
+TEST_F(DownloadFileTest, A416ThatFindsThePartialFileWholeCompletesEveryOther416Fails) {
+    const std::string body = randomBytes(5000, 4);
+    server.serve("/whole.bin", body);
+    server.serve("/empty.bin", "");
+    server.serve("/shrunk.bin", body.substr(0, 3000));  // 416 "bytes */3000"
+    server.fail("/longer.bin", 416, "", {{"Content-Range", "bytes */6000"}});
+    server.fail("/bare.bin", 416, "range not satisfiable");  // no Content-Range
+    struct Case {
+        std::string path;
+        std::optional<std::string> onDisk;  // no partial file when absent
+        bool completes;
+    };
+    const std::vector<Case> cases = {
+        {"/whole.bin", body, true},   {"/empty.bin", std::nullopt, true},
+        {"/empty.bin", "", true},     {"/shrunk.bin", body, false},
+        {"/longer.bin", body, false}, {"/bare.bin", body, false},
+        {"/bare.bin", "", false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const std::string held = c.onDisk.value_or("");
+        SCOPED_TRACE(c.path + " with " + (c.onDisk ? std::to_string(held.size()) : "no") +
+                     " bytes on disk");
+        const std::string save = pathOf("w" + std::to_string(i) + ".bin");
+        if (c.onDisk) {
+            write(save + ".temp", *c.onDisk);
+        }
+        quilltest::LogCapture log;
+        Seen seen;
+        start(server.url(c.path), save, seen);
+        finish(server.url(c.path), seen);
+        EXPECT_EQ(server.requests(c.path).back().header("Range"),
+                  "bytes=" + std::to_string(held.size()) + "-");
+        EXPECT_TRUE(seen.progress.empty());
+        if (c.completes) {
+            EXPECT_EQ(seen.order, (std::vector<std::string>{"total", "done"}));
+            EXPECT_EQ(seen.totals, std::vector<std::uint64_t>{held.size()});
+            EXPECT_EQ(seen.completed, std::vector<std::string>{save});
+            EXPECT_TRUE(log.contains("Success"));
+            EXPECT_EQ(read(save), held);
+            EXPECT_FALSE(fs::exists(save + ".temp"));
+        } else {
+            EXPECT_EQ(seen.order, std::vector<std::string>{"error"});
+            EXPECT_TRUE(log.contains("ProtocolError"));
+            EXPECT_EQ(read(save + ".temp"), held);
+            EXPECT_FALSE(fs::exists(save));
+        }
     }
 }
 
