@@ -50,8 +50,8 @@ public:
         std::shared_ptr<void> keep;
         if constexpr (std::is_base_of_v<Object, C>) {
             if (object != nullptr) {
-                keep = std::const_pointer_cast<void>(
-                    static_cast<const Object*>(object)->keepAlive());
+                keep =
+                    std::const_pointer_cast<void>(static_cast<const Object*>(object)->keepAlive());
             }
         }
         Delegate d;
