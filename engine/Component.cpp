@@ -11,6 +11,18 @@ namespace engine {
 
 Component::~Component() = default;
 
+std::shared_ptr<const void> Component::keepAlive() const {
+    struct Both {
+        std::shared_ptr<const void> component;
+        std::shared_ptr<const void> object;
+    };
+    auto self = Object::keepAlive();
+    if (!self || owner_ == nullptr) {
+        return self;
+    }
+    return std::make_shared<const Both>(Both{std::move(self), owner_->keepAlive()});
+}
+
 Ref<SceneObject> Component::sceneObjectRef() const {
     return Ref<SceneObject>(owner_);
 }
@@ -36,13 +48,31 @@ void Component::setEnabled(bool enabled) {
     }
 }
 
+namespace {
+
+// Called inside a catch block. Never throws: the hook's failure must not leave the frame, whatever
+// the report itself meets.
+void reportHookError(const Component& component, const char* hook) noexcept {
+    try {
+        std::string what = "unknown error";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        Log::error(demangle(typeid(component).name()) + " " + hook + ": " + what);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
 void Component::runHook(const char* hook, void (Component::*method)()) {
     try {
         (this->*method)();
-    } catch (const std::exception& e) {
-        Log::error(demangle(typeid(*this).name()) + " " + hook + ": " + e.what());
     } catch (...) {
-        Log::error(demangle(typeid(*this).name()) + " " + hook + ": unknown error");
+        reportHookError(*this, hook);
     }
 }
 

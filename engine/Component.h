@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Object.h"
@@ -25,6 +26,9 @@ public:
     ~Component() override;
 
     SceneObject& sceneObject() const { return *owner_; }
+
+    // Keeps the scene object alive with the component: its state points at it.
+    std::shared_ptr<const void> keepAlive() const override;
     Ref<SceneObject> sceneObjectRef() const;
 
     bool enabled() const { return enabled_; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Errors.h"
+#include "engine/Object.h"
 
 namespace engine {
 
@@ -41,16 +42,37 @@ public:
         single(Entry{&callStored<std::decay_t<F>>, address, address, std::move(stored)});
     }
 
-    // A member function bound to an object; the object must outlive the handler's use.
+    // A member function bound to an object. An engine object's memory is kept while the handler
+    // is held anywhere (a copy, a list, a table), so it runs on intact state also after the
+    // engine destroyed the object; any other object must outlive the handler's use.
     template <auto Method, class C>
     static Delegate bind(C* object) {
+        std::shared_ptr<void> keep;
+        if constexpr (std::is_base_of_v<Object, C>) {
+            if (object != nullptr) {
+                keep =
+                    std::const_pointer_cast<void>(static_cast<const Object*>(object)->keepAlive());
+            }
+        }
         Delegate d;
-        d.single(Entry{&callMember<Method, C>, identity<Method, C>(), object, {}});
+        d.single(Entry{&callMember<Method, C>, identity<Method, C>(), object, std::move(keep)});
         return d;
     }
 
     explicit operator bool() const { return list_ && !list_->empty(); }
     std::size_t size() const { return list_ ? list_->size() : 0; }
+
+    // Each handler of the list on its own, in order (to run them one by one).
+    std::vector<Delegate> invocationList() const {
+        std::vector<Delegate> out;
+        out.reserve(size());
+        for (std::size_t i = 0; i < size(); ++i) {
+            Delegate d;
+            d.single((*list_)[i]);
+            out.push_back(std::move(d));
+        }
+        return out;
+    }
 
     // Runs every handler of the list as it stood when the call began; an error stops the rest.
     R operator()(A... args) const {
@@ -124,7 +146,7 @@ private:
         R (*call)(const Entry&, A...);
         const void* function;
         const void* target;
-        std::shared_ptr<void> storage;
+        std::shared_ptr<void> storage;  // a stored callable, or what keeps a bound object alive
         friend bool operator==(const Entry& x, const Entry& y) {
             return x.function == y.function && x.target == y.target;
         }

@@ -1,6 +1,8 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 namespace engine {
 namespace {
@@ -17,6 +19,13 @@ bool& stderrSink() {
 
 // A handler that logs must not recurse into the handlers without end.
 thread_local int depth = 0;
+
+// Only on the stderr sink: telling the other handlers could fail in turn.
+void noteFailedHandler(const char* what) {
+    if (stderrSink()) {
+        std::fprintf(stderr, "[error] a log handler failed: %s\n", what);
+    }
+}
 
 }  // namespace
 
@@ -51,12 +60,18 @@ void Log::write(LogLevel level, std::string_view text, std::string_view stack) {
     if (!current || depth > 0) {
         return;
     }
+    // Logging never fails its caller: a handler that throws is skipped, the others still hear.
     ++depth;
-    try {
-        current(std::string(text), std::string(stack), level);
-    } catch (...) {
-        --depth;
-        throw;
+    const std::string message(text);
+    const std::string trace(stack);
+    for (const Handler& handler : current.invocationList()) {
+        try {
+            handler(message, trace, level);
+        } catch (const std::exception& e) {
+            noteFailedHandler(e.what());
+        } catch (...) {
+            noteFailedHandler("unknown error");
+        }
     }
     --depth;
 }

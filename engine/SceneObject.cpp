@@ -70,7 +70,7 @@ std::vector<Ref<Component>> SceneObject::components() const {
     return out;
 }
 
-void SceneObject::attach(std::unique_ptr<Component> component) {
+void SceneObject::attach(std::shared_ptr<Component> component) {
     Component* raw = component.get();
     raw->owner_ = this;
     components_.push_back(std::move(component));

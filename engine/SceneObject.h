@@ -40,7 +40,7 @@ public:
     // component removed itself while waking.
     template <class T, class... Args>
     Ref<T> addComponent(Args&&... args) {
-        auto owned = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
+        auto owned = std::shared_ptr<T>(new T(std::forward<Args>(args)...));
         T* raw = owned.get();
         attach(std::move(owned));
         return Ref<T>(raw);
@@ -66,7 +66,7 @@ private:
     friend class Player;
     friend void destroy(SceneObject&);
 
-    void attach(std::unique_ptr<Component> component);
+    void attach(std::shared_ptr<Component> component);
     void collect();
 
     SceneRuntime& runtime_;
@@ -74,7 +74,8 @@ private:
     std::string scene_;
     bool active_ = true;
     bool kept_ = false;
-    std::vector<std::unique_ptr<Component>> components_;
+    // Shared so that a handler bound to a component can keep its memory (Object::keepAlive).
+    std::vector<std::shared_ptr<Component>> components_;
 };
 
 // Destroys an object and all of its components at once.

@@ -11,7 +11,7 @@ SceneRuntime::~SceneRuntime() {
 }
 
 Ref<SceneObject> SceneRuntime::createObject(std::string name) {
-    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name), activeScene_));
+    objects_.push_back(std::make_shared<SceneObject>(*this, std::move(name), activeScene_));
     return Ref<SceneObject>(objects_.back().get());
 }
 

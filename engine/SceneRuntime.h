@@ -59,7 +59,7 @@ private:
 
     void queueWake(Component* component);
 
-    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<std::shared_ptr<SceneObject>> objects_;
     std::string activeScene_ = "Untitled";
     bool loading_ = false;
     std::vector<Ref<Component>> pendingWake_;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/ProcessRegistry.h"
 #include "foundation/HandlerTable.h"
 
 // Process-wide tables of handlers keyed by event name, one table per closed type, separate from
@@ -36,8 +37,9 @@ public:
     static void Dispatch(const Name& name, Args... data) { events().dispatch(name, data...); }
 
 private:
-    static HandlerTable<void(Args...)>& events() {
-        static HandlerTable<void(Args...)> table;
-        return table;
-    }
+    // One table per closed type for the whole process.
+    struct Events {
+        HandlerTable<void(Args...)> table;
+    };
+    static HandlerTable<void(Args...)>& events() { return engine::processWide<Events>().table; }
 };

@@ -6,6 +6,7 @@
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/ProcessRegistry.h"
 #include "engine/Ref.h"
 #include "engine/TypeName.h"
 
@@ -16,23 +17,24 @@ template <class T>
 class MonoSingleton : public engine::Component {
 public:
     static T& Instance() {
-        if (m_Instance) {
-            return *m_Instance;
+        engine::Ref<T>& registration = registered();
+        if (registration) {
+            return *registration;
         }
         engine::SceneRuntime& scenes = engine::Player::current().scenes();
         if (engine::Ref<T> found = scenes.template findComponent<T>()) {
-            m_Instance = found;
+            registration = found;
             return *found;
         }
         auto object = scenes.createObject("Singleton_" + engine::fullTypeName<T>());
-        m_Instance = object->template addComponent<T>();
-        if (!m_Instance) {
+        registration = object->template addComponent<T>();
+        if (!registration) {
             engine::Log::error("创建对象异常：" + engine::fullTypeName<T>());
             throw engine::MissingObjectError("MonoSingleton: no instance of " +
                                              engine::fullTypeName<T>());
         }
         // A component made here has already run Init while waking; it runs once more.
-        T& instance = *m_Instance;
+        T& instance = *registration;
         instance.Init();
         return instance;
     }
@@ -43,21 +45,27 @@ protected:
     MonoSingleton() = default;
 
     void awake() override {
+        engine::Ref<T>& registration = registered();
         T* self = static_cast<T*>(this);
-        if (!m_Instance) {
-            m_Instance = engine::Ref<T>(self);
+        if (!registration) {
+            registration = engine::Ref<T>(self);
             self->Init();
-        } else if (m_Instance.get() != self) {
+        } else if (registration.get() != self) {
             engine::destroy(*this);
         }
     }
 
     void onDestroy() override {
-        if (m_Instance.address() == static_cast<T*>(this)) {
-            m_Instance = {};
+        engine::Ref<T>& registration = registered();
+        if (registration.address() == static_cast<T*>(this)) {
+            registration = {};
         }
     }
 
 private:
-    static inline engine::Ref<T> m_Instance;
+    // The registration of this closed type, one for the program and every code module.
+    struct Registration {
+        engine::Ref<T> m_Instance;
+    };
+    static engine::Ref<T>& registered() { return engine::processWide<Registration>().m_Instance; }
 };

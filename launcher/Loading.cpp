@@ -86,6 +86,7 @@ std::string withoutHttps(std::string url) {
 
 }  // namespace
 
+engine::AtomicEvent<void(int, const std::string&)> Loading::LoadingInvoke;
 std::unique_ptr<RefDefines> Loading::refDef = std::make_unique<RefDefines>();
 
 std::string Loading::startSceneAddress() {

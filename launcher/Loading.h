@@ -20,7 +20,8 @@ class Loading : public engine::Component {
 public:
     // Progress: 0 at start, 1 before the catalog update, 2 before the code update, 3 after each
     // fetched code module ("{n}/{count}"), 4 before the start scene is requested.
-    static inline engine::AtomicEvent<void(int, const std::string&)> LoadingInvoke;
+    // Defined in the framework library, so that code modules share it with the program.
+    static engine::AtomicEvent<void(int, const std::string&)> LoadingInvoke;
     using ProgressHandler = engine::Delegate<void(int, const std::string&)>;
 
     // The start scene's asset address.

@@ -2,6 +2,8 @@
 // start scene is active, the start-up stops, or the frame limit is reached.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "engine/AssetSystem.h"
@@ -33,9 +35,7 @@ engine::Ref<Loading> openLauncherScene(engine::Player& player) {
     return loading;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runPlayer(int argc, char** argv) {
     PlayerOptions options;
     if (auto error = PlayerOptions::parse(argc, argv, options)) {
         std::fprintf(stderr, "quill-player: %s\n%s", error->c_str(), PlayerOptions::usage());
@@ -95,4 +95,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quill-player: the frame limit came before the start scene\n");
     }
     return outcome;
+}
+
+}  // namespace
+
+// Whatever still reaches the main loop is reported, and the player ends as a stopped start-up.
+int main(int argc, char** argv) {
+    try {
+        return runPlayer(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quill-player: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "quill-player: unknown error\n");
+    }
+    return kStopped;
 }

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/ProcessRegistry.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/TypeName.h"
@@ -20,9 +21,11 @@ template <class T, class V>
 class MonoSingleton : public engine::Component {
 public:
     static engine::Ref<T> Instance() {
-        if (applicationIsQuitting) {
+        State& state = engine::processWide<State>();
+        if (state.applicationIsQuitting) {
             return {};
         }
+        engine::Ref<T>& mInstance = state.mInstance;
         if (mInstance) {
             return mInstance;
         }
@@ -52,10 +55,7 @@ public:
     }
 
     // Tests only: forgets the registered manager and the destroyed mark of this type.
-    static void resetForTests() {
-        mInstance = {};
-        applicationIsQuitting = false;
-    }
+    static void resetForTests() { engine::processWide<State>() = {}; }
 
     std::string mTag;
     std::unique_ptr<V> mInterface;
@@ -65,8 +65,9 @@ protected:
 
     void onDestroy() override {
         engine::Log::info("OnDestroy~~~~~~~");
-        applicationIsQuitting = true;
-        mInstance = {};
+        State& state = engine::processWide<State>();
+        state.applicationIsQuitting = true;
+        state.mInstance = {};
     }
 
 private:
@@ -99,8 +100,12 @@ private:
         return name;
     }
 
-    static inline engine::Ref<T> mInstance;
-    static inline bool applicationIsQuitting = false;
+    // The manager of this closed type and its destroyed mark, one for the program and every
+    // code module.
+    struct State {
+        engine::Ref<T> mInstance;
+        bool applicationIsQuitting = false;
+    };
 };
 
 }  // namespace Kv::Extend

@@ -5,6 +5,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/ProcessRegistry.h"
 #include "sdk/core/ISingleton.h"
 #include "sdk/core/SingletonCreator.h"
 
@@ -16,7 +17,9 @@ template <class T>
 class Singleton : public ISingleton {
 public:
     static std::shared_ptr<T> Instance() {
-        std::lock_guard<std::recursive_mutex> hold(mLock);
+        State& state = engine::processWide<State>();
+        std::lock_guard<std::recursive_mutex> hold(state.mLock);
+        std::shared_ptr<T>& mInstance = state.mInstance;
         if (!mInstance) {
             mInstance = SingletonCreator::CreateSingleton<T>();
             if (!mInstance) {
@@ -33,8 +36,9 @@ public:
 
     // Forgets the single object; the next Instance makes a new one. Holders keep theirs alive.
     virtual void Dispose() {
-        std::lock_guard<std::recursive_mutex> hold(mLock);
-        mInstance.reset();
+        State& state = engine::processWide<State>();
+        std::lock_guard<std::recursive_mutex> hold(state.mLock);
+        state.mInstance.reset();
     }
 
     void OnSingletonInit() override {}
@@ -45,8 +49,11 @@ protected:
     Singleton() = default;
 
 private:
-    static inline std::shared_ptr<T> mInstance;
-    static inline std::recursive_mutex mLock;
+    // One per closed type for the program and every code module.
+    struct State {
+        std::shared_ptr<T> mInstance;
+        std::recursive_mutex mLock;
+    };
 };
 
 }  // namespace Kv::Extend

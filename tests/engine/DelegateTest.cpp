@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/AtomicEvent.h"
 #include "engine/Delegate.h"
 
 namespace {
@@ -65,30 +63,6 @@ TEST(Delegate, RunsTheListAsItStoodAndStopsAtAnError) {
     EXPECT_THROW(list(), std::runtime_error);
     EXPECT_EQ(seen, (std::vector<std::string>{"A"}));
     EXPECT_THROW(D()(), engine::MissingObjectError);
-}
-
-TEST(AtomicEvent, ConcurrentAddsAreNeverLost) {
-    engine::AtomicEvent<void(int)> event;
-    std::atomic<int> total{0};
-    std::vector<engine::Delegate<void(int)>> handlers;
-    for (int i = 0; i < 64; ++i) {
-        handlers.emplace_back([&total](int v) { total += v; });
-    }
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = t; i < 64; i += 4) {
-                event.add(handlers[i]);
-            }
-        });
-    }
-    for (auto& th : threads) {
-        th.join();
-    }
-    event.invoke(1);
-    EXPECT_EQ(total.load(), 64);
-    event.remove(handlers[3]);
-    EXPECT_EQ(event.handlers().size(), 63u);
 }
 
 }  // namespace

@@ -79,12 +79,34 @@ TEST_F(SceneLifecycle, SceneLoadWakesAfterBuildAndKeepsMarkedObjects) {
 TEST_F(SceneLifecycle, ThrowingHookIsLoggedAndRunsAgainNextFrame) {
     quilltest::LogCapture log;
     auto r = player->scenes().createObject("a")->addComponent<Recorder>("a");
+    player->scenes().createObject("b")->addComponent<Recorder>("b");
     r->throwInUpdate = true;
+    player.frames(1);
     calls.clear();
     player.frames(2);
+    const std::vector<std::string> frame = {"a.update", "b.update", "a.late",
+                                            "b.late",   "a.gui",    "b.gui"};
+    std::vector<std::string> twice = frame;
+    twice.insert(twice.end(), frame.begin(), frame.end());
+    EXPECT_EQ(calls, twice) << "the steady hook and the rest of the frame run";
+    EXPECT_EQ(log.texts(engine::LogLevel::Error),
+              std::vector<std::string>(3, "(anonymous namespace)::Recorder update: boom"));
+}
+
+TEST_F(SceneLifecycle, AHookThatThrowsWhileALogHandlerThrowsDoesNotEndTheFrame) {
+    const engine::Log::Handler deaf([](const std::string&, const std::string&, engine::LogLevel) {
+        throw std::runtime_error("deaf");
+    });
+    engine::Log::addHandler(deaf);
+    quilltest::LogCapture log;
+    auto r = player->scenes().createObject("a")->addComponent<Recorder>("a");
+    r->throwInUpdate = true;
+    calls.clear();
+    EXPECT_NO_THROW(player.frames(2));
+    engine::Log::removeHandler(deaf);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.update"), 2);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.late"), 2) << "the frame goes on";
-    EXPECT_EQ(log.texts(engine::LogLevel::Error).size(), 2u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.gui"), 2);
+    EXPECT_EQ(log.texts(engine::LogLevel::Error).size(), 2u) << "the handler after it still hears";
 }
 
 TEST_F(SceneLifecycle, HandlesTestFalseAfterDestroyAndFindSkipsInactive) {

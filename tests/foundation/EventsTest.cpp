@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "engine/SceneObject.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventManager.h"
 #include "foundation/aaaa.h"
@@ -103,6 +107,73 @@ TEST_F(Events, TypedDispatchRunsItsChannelThenTheParameterlessList) {
     EXPECT_TRUE(seen.empty());
 }
 
+// What a handler of each channel received, as text.
+std::string shown(const EventDispatcher::Text& v) {
+    return v ? "\"" + *v + "\"" : "null";
+}
+std::string shown(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+std::string shown(engine::Vec3 v) {
+    return "(" + shown(v.x) + " " + shown(v.y) + " " + shown(v.z) + ")";
+}
+std::string shown(bool v) {
+    return v ? "true" : "false";
+}
+std::string shown(std::int64_t v) {
+    return std::to_string(v);
+}
+
+template <class T>
+struct ChannelCase {
+    const char* channel;
+    T value;
+    const char* expected;  // the value as a handler must receive it
+};
+
+// Handlers a, b, a and a parameterless one under one name: a publication hands each typed handler
+// the value, in order, then runs the parameterless list; removing a takes out its last occurrence.
+template <class T>
+void checkChannel(const std::string& n, const ChannelCase<T>& c) {
+    SCOPED_TRACE(c.channel);
+    std::vector<std::string> got;
+    auto typed = [&got](std::string tag) {
+        return engine::Delegate<void(T)>([&got, tag](T v) { got.push_back(tag + " " + shown(v)); });
+    };
+    const auto a = typed("a");
+    const auto b = typed("b");
+    EventDispatcher::RegisterEvent(n, a, true);
+    EventDispatcher::RegisterEvent(n, b, true);
+    EventDispatcher::RegisterEvent(n, a, true);
+    EventDispatcher::RegisterEvent(n, Plain([&got] { got.push_back("plain"); }), true);
+    const std::string v = c.expected;
+    EventDispatcher::Dispatch(n, c.value);
+    EXPECT_EQ(got, (std::vector<std::string>{"a " + v, "b " + v, "a " + v, "plain"}));
+    got.clear();
+    EventDispatcher::RegisterEvent(n, a, false);
+    EventDispatcher::Dispatch(n, c.value);
+    EXPECT_EQ(got, (std::vector<std::string>{"a " + v, "b " + v, "plain"}));
+    got.clear();
+    EventDispatcher::RegisterEvent(n, a, false);
+    EventDispatcher::RegisterEvent(n, b, false);
+    EventDispatcher::Dispatch(n, c.value);
+    EXPECT_EQ(got, (std::vector<std::string>{"plain"}));
+}
+
+TEST_F(Events, EachTypedChannelHandsOnItsValueAndRemovesTheLastOccurrence) {
+    const auto cases = std::make_tuple(
+        ChannelCase<EventDispatcher::Text>{"text", std::string("h\xC3\xA9"), "\"h\xC3\xA9\""},
+        ChannelCase<EventDispatcher::Text>{"absent text", std::nullopt, "null"},
+        ChannelCase<float>{"float", -2.5f, "-2.5"},
+        ChannelCase<engine::Vec3>{"vector", engine::Vec3{1.5f, -2, 3}, "(1.5 -2 3)"},
+        ChannelCase<bool>{"bool true", true, "true"},
+        ChannelCase<bool>{"bool false", false, "false"},
+        ChannelCase<std::int64_t>{"64-bit", -(std::int64_t{1} << 40) - 3, "-1099511627779"});
+    std::apply([&](const auto&... c) { (checkChannel(name(c.channel), c), ...); }, cases);
+}
+
 TEST_F(Events, AnErrorStopsTheRestAndTheParameterlessStep) {
     const auto n = name("");
     engine::Delegate<void(bool)> thrower([](bool) { throw std::runtime_error("handler"); });
@@ -126,6 +197,44 @@ TEST_F(Events, NamesAreExactAndAbsentNamesAreRefused) {
     EXPECT_THROW(own.Dispatch(std::nullopt, 1), engine::ArgumentError);
     EventDispatcher::RegisterEvent(name("absent"), Plain(), true);
     EventDispatcher::Dispatch(name("absent"));
+}
+
+// A component whose state a handler reads; counts its own release.
+class Listener : public engine::Component {
+public:
+    static inline int released = 0;
+    ~Listener() override { ++released; }
+
+    std::string state = "intact";
+    int updates = 0;
+    void hear() { seen.push_back(state + " on " + sceneObject().name()); }
+
+protected:
+    void update() override { ++updates; }
+};
+
+TEST_F(Events, AHandlerKeepsItsDestroyedComponentAliveUntilRemoved) {
+    quilltest::TestPlayer player;
+    const auto n = name("");
+    Listener::released = 0;
+    auto object = player->scenes().createObject("listener");
+    engine::Ref<Listener> listener = object->addComponent<Listener>();
+    Listener* const address = listener.get();
+    EventDispatcher::RegisterEvent(n, Plain::bind<&Listener::hear>(address), true);
+    player.frames(1);
+    EXPECT_EQ(listener->updates, 1);
+    engine::destroy(*object);
+    player.frames(3);
+    EXPECT_FALSE(listener) << "the engine treats it as destroyed";
+    EXPECT_EQ(address->updates, 1) << "no hook runs on it any more";
+    EXPECT_EQ(Listener::released, 0);
+    EventDispatcher::Dispatch(n);
+    EXPECT_EQ(seen, std::vector<std::string>{"intact on listener"});
+    EventDispatcher::RegisterEvent(n, Plain::bind<&Listener::hear>(address), false);
+    EXPECT_EQ(Listener::released, 1) << "removing the handler releases the component";
+    seen.clear();
+    EventDispatcher::Dispatch(n);
+    EXPECT_TRUE(seen.empty());
 }
 
 TEST_F(Events, ManagersRefuseAbsentHandlersAndKeepTheirTablesApart) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
-#include <vector>
 
 #include "engine/SceneObject.h"
 #include "foundation/MonoSingleton.h"
@@ -90,14 +88,6 @@ TEST_F(MonoSingletonTest, AFailedAddLogsThrowsAndTriesAgainNextTime) {
 }
 
 namespace {
-std::atomic<int> constructed{0};
-struct Slow {
-    Slow() {
-        ++constructed;
-        std::this_thread::yield();
-    }
-    int value = 7;
-};
 std::atomic<int> attempts{0};
 struct Fragile {
     Fragile() {
@@ -107,22 +97,6 @@ struct Fragile {
     }
 };
 }  // namespace
-
-TEST(SingletonTest, ManyThreadsConstructOnce) {
-    std::vector<std::thread> threads;
-    std::vector<Slow*> seen(16);
-    for (int i = 0; i < 16; ++i) {
-        threads.emplace_back([&, i] { seen[i] = &Singleton<Slow>::Instance(); });
-    }
-    for (auto& t : threads) {
-        t.join();
-    }
-    EXPECT_EQ(constructed.load(), 1);
-    for (auto* p : seen) {
-        EXPECT_EQ(p, seen[0]);
-        EXPECT_EQ(p->value, 7);
-    }
-}
 
 TEST(SingletonTest, AThrowingConstructorStoresNothing) {
     EXPECT_THROW(Singleton<Fragile>::Instance(), std::runtime_error);

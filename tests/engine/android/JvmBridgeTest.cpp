@@ -258,12 +258,18 @@ TEST_F(JniInteropTest, JavaExceptionsMissingClassesAndFields) {
 }
 
 TEST_F(JniInteropTest, ManyCallsDoNotHoldLocalReferences) {
-    // Every call runs in its own local frame; with -Xcheck:jni a leak would be reported and the
-    // VM's local table would grow without bound.
+    // A reference that native code still holds keeps its object from a full collection, so the
+    // objects that the calls handed over (argument, array, words) and that survive one are the
+    // references the calls leaked. A reference held on purpose shows that the count sees them.
+    ASSERT_EQ(sdk.callStatic<int>("stillReachable"), 0);
+    {
+        const auto held = sdk.callStatic<engine::JavaObjectRef>("builder", {"kept"});
+        EXPECT_EQ(sdk.callStatic<int>("stillReachable"), 1);
+    }
     for (int i = 0; i < 20000; ++i) {
         ASSERT_EQ(sdk.callStatic<std::vector<std::string>>("words", {"x y"}).size(), 2u);
     }
-    EXPECT_EQ(jniEnv()->EnsureLocalCapacity(1000), 0);
+    EXPECT_EQ(sdk.callStatic<int>("stillReachable"), 0);
 }
 
 }  // namespace

@@ -1,11 +1,35 @@
 package com.norvant.game;
 
+import java.lang.ref.WeakReference;
+import java.util.ArrayList;
 import java.util.HashMap;
+import java.util.List;
 import java.util.TreeMap;
 
 // The SDK's bridge class as the tests see it.
 public class AndroidBridge {
     private static boolean refuse;
+    // What calls handed over to native code or received from it, held weakly: a reference that
+    // native code did not let go keeps its object from being collected.
+    private static final List<WeakReference<Object>> handedOver = new ArrayList<>();
+
+    private static <T> T handOver(T object) {
+        handedOver.add(new WeakReference<>(object));
+        return object;
+    }
+
+    // How many objects handed over since the last count survive a full collection; forgets them.
+    public static int stillReachable() {
+        System.gc();
+        int reachable = 0;
+        for (WeakReference<Object> ref : handedOver) {
+            if (ref.get() != null) {
+                ++reachable;
+            }
+        }
+        handedOver.clear();
+        return reachable;
+    }
 
     public static String getChannel() { return "sdk-channel"; }
 
@@ -30,7 +54,14 @@ public class AndroidBridge {
 
     public static String nothing() { return null; }
 
-    public static String[] words(String s) { return s.split(" "); }
+    public static String[] words(String s) {
+        handOver(s);
+        String[] out = handOver(s.split(" "));
+        for (String word : out) {
+            handOver(word);
+        }
+        return out;
+    }
 
     public static int[] squares(int n) {
         int[] out = new int[n];
@@ -50,7 +81,7 @@ public class AndroidBridge {
         return out.toString();
     }
 
-    public static StringBuilder builder(String s) { return new StringBuilder(s); }
+    public static StringBuilder builder(String s) { return handOver(new StringBuilder(s)); }
 
     public static int fail(String message) { throw new UnsupportedOperationException(message); }
 }

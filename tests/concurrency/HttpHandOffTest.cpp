@@ -1,0 +1,59 @@
+// The HTTP client's transfers meet the host's serving threads: many requests in flight at once,
+// answered on the server's threads while the main thread changes what the server answers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/http/HttpClient.h"
+#include "engine/http/HttpRequest.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestHttpsServer.h"
+
+namespace {
+
+TEST(HttpHandOff, ManyTransfersInFlightAreEachAnsweredWhole) {
+    quilltest::TestHttpsServer server;
+    quilltest::TestPlayer player;
+    quilltest::trustTestServer(server);
+    const std::string first(64 * 1024, 'a');
+    const std::string second(64 * 1024, 'b');
+    server.serve("/file", first);
+
+    constexpr int kRequests = 24;
+    std::vector<std::unique_ptr<engine::HttpRequest>> requests;
+    for (int i = 0; i < kRequests; ++i) {
+        requests.push_back(engine::HttpRequest::get(server.url("/file?n=" + std::to_string(i))));
+        requests.back()->send();
+    }
+    bool changed = false;
+    const auto allDone = [&] {
+        // While the transfers run, the route changes and the record is read from this thread.
+        if (!changed && !server.requests("/file").empty()) {
+            server.serve("/file", second);
+            changed = true;
+        }
+        for (const auto& r : requests) {
+            if (!r->done()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    ASSERT_TRUE(quilltest::stepUntilNet(*player, allDone));
+
+    for (const auto& r : requests) {
+        EXPECT_EQ(r->result(), engine::HttpResult::Success) << r->error();
+        EXPECT_TRUE(r->text() == first || r->text() == second) << "a whole body of one version";
+    }
+    std::set<std::string> queries;
+    for (const auto& seen : server.requests("/file")) {
+        queries.insert(seen.query);
+    }
+    EXPECT_EQ(queries.size(), static_cast<std::size_t>(kRequests)) << "every request recorded";
+    EXPECT_EQ(player->service<engine::HttpClient>().activeRequests(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/MonoSingleton.h"
+
+// Types that the test program and both probe modules know from this one header, as a game's
+// modules share the types of a common header.
+namespace sharedstate {
+
+struct Tally {
+    int touches = 0;
+};
+
+class Board : public MonoSingleton<Board> {
+public:
+    std::string madeBy;
+};
+
+}  // namespace sharedstate
