@@ -113,4 +113,4 @@ engine::ModuleDescription describe() {
 }
 }  // namespace
 
-QUILL_EXPORT_CODE_MODULE(describe)
+ENGINE_EXPORT_CODE_MODULE(describe)

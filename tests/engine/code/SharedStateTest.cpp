@@ -12,7 +12,7 @@
 #include "foundation/Singleton.h"
 #include "launcher/Loading.h"
 #include "sdk/core/CoreManager.h"
-#include "tests/modules/ModuleFiles.h"
+#include "tests/engine/code/ModuleFiles.h"
 #include "tests/modules/shared-state/SharedTypes.h"
 #include "tests/support/TestEnv.h"
 
