@@ -69,7 +69,7 @@ void Loading::StartGame() {
     startTask(startGame());
 }
 
-engine::Task Loading::startGame() {
+engine::Task<> Loading::startGame() {
     raise(0, "");
     Log::error("version:" + core().GetVerName());
     co_await GetWebText(Consts::ResUrlRoot() + "/debug_users.txt",
@@ -111,7 +111,7 @@ void Loading::onUpdateConfig(const std::optional<std::string>& text) {
     Consts::IsConfigForChanel() = config.config_chanel;
 }
 
-engine::Task Loading::startLoading() {
+engine::Task<> Loading::startLoading() {
     raise(1, "");
     co_await updateCatalog();
     raise(2, "");
@@ -131,7 +131,7 @@ void Loading::startLoadScene() {
                                                   engine::SceneLoadMode::Single, true, 100);
 }
 
-engine::Task Loading::updateCatalog() {
+engine::Task<> Loading::updateCatalog() {
     const std::string data = engine::Paths::persistentDataPath();
     // The folder the asset system reads its catalog from.
     const std::string catalogFolder = engine::AssetSystem::catalogFolder();
@@ -168,7 +168,7 @@ engine::Task Loading::updateCatalog() {
     hashLine();
 }
 
-engine::Task Loading::updateDlls(bool* complete) {
+engine::Task<> Loading::updateDlls(bool* complete) {
     *complete = false;
     GameDllConfig manifest;
     co_await GetWebText(Consts::ResUrlBase() + "/HotUpdate/hot_files.json",
@@ -198,8 +198,8 @@ engine::Task Loading::updateDlls(bool* complete) {
     *complete = true;
 }
 
-engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
-                                  bool isCode, OrderedByteMap& into, bool* ok) {
+engine::Task<> Loading::updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
+                                    bool isCode, OrderedByteMap& into, bool* ok) {
     if (!plainFileName(entry.file)) {
         Log::error("============= Refused manifest entry, not a plain file name: \"" + entry.file +
                    "\"");
@@ -239,7 +239,7 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
 // The one-shot task owns its callback. When that task ends, called back or not, the callback
 // and its share of the token go with it, so a wait that sees the token gone ends: no wait
 // outlives the request it waits for.
-engine::Task Loading::awaitFetch(std::function<void(std::function<void()> done)> start) {
+engine::Task<> Loading::awaitFetch(std::function<void(std::function<void()> done)> start) {
     bool waiting = true;
     auto token = std::make_shared<char>(0);
     std::weak_ptr<char> fetchAlive = token;
@@ -248,7 +248,7 @@ engine::Task Loading::awaitFetch(std::function<void(std::function<void()> done)>
     co_await engine::waitWhileTrue([&] { return waiting && !fetchAlive.expired(); });
 }
 
-engine::Task Loading::GetWebText(std::string path, TextCallback cb) {
+engine::Task<> Loading::GetWebText(std::string path, TextCallback cb) {
     bool handedOver = false;  // cb has had its text, even if it then failed
     co_await awaitFetch([&](std::function<void()> done) {
         WebExtentions::GetWebText(self(), path, true,
@@ -265,13 +265,13 @@ engine::Task Loading::GetWebText(std::string path, TextCallback cb) {
     }
 }
 
-engine::Task Loading::GetWebFile(std::string path, std::string savePath) {
+engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
     co_await awaitFetch([&](std::function<void()> done) {
         WebExtentions::GetWebFile(self(), path, true, savePath, [done](const auto&) { done(); });
     });
 }
 
-engine::Task Loading::GetWebTextFile(std::string path, std::string savePath) {
+engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
     co_await awaitFetch([&](std::function<void()> done) {
         WebExtentions::GetWebTextFile(self(), path, true, savePath,
                                       [done](const auto&) { done(); });

@@ -41,21 +41,21 @@ protected:
 private:
     using TextCallback = std::function<void(const std::optional<std::string>&)>;
 
-    engine::Task startGame();
-    engine::Task startLoading();
-    engine::Task updateCatalog();
+    engine::Task<> startGame();
+    engine::Task<> startLoading();
+    engine::Task<> updateCatalog();
     // Sets *complete when every listed file is current, verified and read.
-    engine::Task updateDlls(bool* complete);
-    engine::Task updateEntry(const HotFileInfo& entry, const char* folder, bool zip, bool isCode,
-                             OrderedByteMap& into, bool* ok);
+    engine::Task<> updateDlls(bool* complete);
+    engine::Task<> updateEntry(const HotFileInfo& entry, const char* folder, bool zip, bool isCode,
+                               OrderedByteMap& into, bool* ok);
     void startLoadScene();
 
     // Fetch and wait, with the cache-busting query. A fetch whose one-shot task ended without
     // calling back counts as failed, so no wait outlives its request.
-    engine::Task GetWebText(std::string path, TextCallback cb);
-    engine::Task GetWebFile(std::string path, std::string savePath);
-    engine::Task GetWebTextFile(std::string path, std::string savePath);
-    engine::Task awaitFetch(std::function<void(std::function<void()> done)> start);
+    engine::Task<> GetWebText(std::string path, TextCallback cb);
+    engine::Task<> GetWebFile(std::string path, std::string savePath);
+    engine::Task<> GetWebTextFile(std::string path, std::string savePath);
+    engine::Task<> awaitFetch(std::function<void(std::function<void()> done)> start);
     engine::Ref<engine::Component> self();
 
     void onDebugUsers(const std::optional<std::string>& text);

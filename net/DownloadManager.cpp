@@ -100,7 +100,7 @@ void DownloadManager::abortInFlight() {
     }
 }
 
-engine::Task DownloadManager::coDownloadQueue(std::uint64_t run) {
+engine::Task<> DownloadManager::coDownloadQueue(std::uint64_t run) {
     while (live(run)) {
         if (downFileTaskList.empty()) {
             coDownload.reset();

@@ -35,7 +35,7 @@ private:
     void enqueue(std::shared_ptr<DownFileTaskBase> task);
     bool live(std::uint64_t run) const { return run == run_; }
     void abortInFlight();
-    engine::Task coDownloadQueue(std::uint64_t run);
+    engine::Task<> coDownloadQueue(std::uint64_t run);
 
     std::list<std::shared_ptr<DownFileTaskBase>> downFileTaskList;
     std::list<std::shared_ptr<DownFileTaskBase>> canceledDownFileTasks;
