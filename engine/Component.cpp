@@ -105,7 +105,7 @@ void Component::destroyNow() {
     markDestroyed();
 }
 
-TaskId Component::startTask(Task task) {
+TaskId Component::startTask(Task<> task) {
     return Player::current().startTask(*this, std::move(task));
 }
 void Component::stopTask(TaskId id) {

@@ -37,7 +37,7 @@ public:
     bool activeAndEnabled() const;
 
     // Resumable tasks run by this component. The first step runs inside the call.
-    TaskId startTask(Task task);
+    TaskId startTask(Task<> task);
     void stopTask(TaskId id);
     void stopAllTasks();
     // True while the task has neither ended nor been stopped.

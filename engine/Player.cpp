@@ -18,7 +18,7 @@ Player*& currentPlayer() {
 struct Player::RunningTask {
     TaskId id;
     Ref<Component> owner;
-    Task task;
+    Task<> task;
     TaskWait wait;
     bool running = false;
     bool cancelled = false;
@@ -163,7 +163,7 @@ void Player::quit() {
     }
 }
 
-TaskId Player::startTask(Component& owner, Task task) {
+TaskId Player::startTask(Component& owner, Task<> task) {
     if (!task.valid()) {
         throw ArgumentError("startTask: no task");
     }
@@ -184,9 +184,14 @@ TaskId Player::startTask(Component& owner, Task task) {
 
 void Player::resume(RunningTask& t) {
     t.running = true;
-    t.wait.kind = TaskWait::Kind::Running;
     t.wait.condition = nullptr;
-    t.wait.leaf.resume();
+    // The coroutines of the chain hand over to each other through this loop, never by a nested
+    // resume, so however deep the awaits go the stack stays as it is here.
+    t.wait.kind = TaskWait::Kind::Transfer;
+    while (t.wait.kind == TaskWait::Kind::Transfer) {
+        t.wait.kind = TaskWait::Kind::Running;
+        t.wait.leaf.resume();
+    }
     t.running = false;
     if (t.wait.kind == TaskWait::Kind::Done) {
         auto& promise = t.task.handle().promise();
@@ -324,14 +329,14 @@ bool Component::isInvoking(const std::string& name) const {
     return false;
 }
 
-void detail::WaitAwaiter::await_suspend(Task::Handle h) {
-    TaskWait* w = h.promise().wait;
-    Player& p = Player::current();
-    w->kind = kind;
-    w->leaf = h;
-    w->frame = p.frameCount();
-    w->resumeAt = p.time() + seconds;
-    w->condition = std::move(condition);
+void detail::suspendTask(TaskWait& wait, std::coroutine_handle<> leaf, TaskWait::Kind kind,
+                         double seconds, std::function<bool()> condition) {
+    const Player& p = Player::current();
+    wait.kind = kind;
+    wait.leaf = leaf;
+    wait.frame = p.frameCount();
+    wait.resumeAt = p.time() + seconds;
+    wait.condition = std::move(condition);
 }
 
 detail::WaitAwaiter nextFrame() {

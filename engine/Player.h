@@ -80,7 +80,7 @@ private:
     struct RunningTask;
     struct DelayedCall;
 
-    TaskId startTask(Component& owner, Task task);
+    TaskId startTask(Component& owner, Task<> task);
     void stopTask(Component& owner, TaskId id);
     void stopTasksOf(const Component& owner);
     bool taskRunning(const Component& owner, TaskId id) const;
@@ -105,8 +105,6 @@ private:
     bool quit_ = false;
     Player* previous_ = nullptr;
     bool previousLogToStderr_ = true;
-
-    friend struct detail::WaitAwaiter;
 };
 
 // Frame time as game logic sees it (follows the time scale).

@@ -3,13 +3,18 @@
 #include <coroutine>
 #include <exception>
 #include <functional>
+#include <optional>
+#include <type_traits>
 #include <utility>
+
+#include "engine/Errors.h"
 
 namespace engine {
 
-// Why a resumable task is suspended, and which coroutine of its chain resumes next.
+// Why a resumable task is suspended, and which coroutine of its chain resumes next. Transfer
+// hands over within the step: the scheduler resumes `leaf` at once.
 struct TaskWait {
-    enum class Kind { Running, NextFrame, Seconds, EndOfFrame, While, Done };
+    enum class Kind { Running, Transfer, NextFrame, Seconds, EndOfFrame, While, Done };
     Kind kind = Kind::Running;
     double resumeAt = 0;              // scaled game time, for Seconds
     long long frame = 0;              // frame in which the task suspended
@@ -17,36 +22,83 @@ struct TaskWait {
     std::coroutine_handle<> leaf;
 };
 
-// A resumable per-frame task: a coroutine that a component runs. Awaiting another Task runs it
-// to its end as part of this one; its errors surface at the await.
-class Task {
-public:
-    struct promise_type {
-        TaskWait* wait = nullptr;
-        std::coroutine_handle<> continuation;
-        std::exception_ptr error;
+template <class T = void>
+class Task;
 
-        Task get_return_object() {
-            return Task(std::coroutine_handle<promise_type>::from_promise(*this));
-        }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        struct FinalAwaiter {
-            bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
-                auto& p = h.promise();
-                if (p.continuation) {
-                    p.wait->leaf = p.continuation;
-                    return p.continuation;
-                }
+namespace detail {
+
+// What every task's promise holds: the wait record of the chain it runs in, the coroutine that
+// awaits it, and the error that ended it.
+struct TaskPromiseBase {
+    TaskWait* wait = nullptr;
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+
+    std::suspend_always initial_suspend() noexcept { return {}; }
+
+    // The end hands over to the awaiting coroutine; the end of the outermost task tells the
+    // scheduler that the task is done.
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> h) noexcept {
+            TaskPromiseBase& p = h.promise();
+            if (p.continuation) {
+                p.wait->leaf = p.continuation;
+                p.wait->kind = TaskWait::Kind::Transfer;
+            } else {
                 p.wait->kind = TaskWait::Kind::Done;
-                return std::noop_coroutine();
             }
-            void await_resume() noexcept {}
-        };
-        FinalAwaiter final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception() { error = std::current_exception(); }
+        }
+        void await_resume() noexcept {}
     };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void unhandled_exception() noexcept { error = std::current_exception(); }
+
+    void rethrowError() const {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    }
+};
+
+template <class T>
+struct TaskPromise : TaskPromiseBase {
+    std::optional<T> value;
+
+    Task<T> get_return_object();
+    void return_value(T v) { value.emplace(std::move(v)); }
+    T take() {
+        rethrowError();
+        return std::move(*value);
+    }
+};
+
+template <>
+struct TaskPromise<void> : TaskPromiseBase {
+    Task<void> get_return_object();
+    void return_void() noexcept {}
+    void take() const { rethrowError(); }
+};
+
+}  // namespace detail
+
+// A resumable per-frame task: a coroutine that starts when it is first resumed. A component runs
+// a Task<> (see Component::startTask); awaiting any Task<T> runs it to its end as part of the
+// awaiting task, and the await gives its value or raises its error. A task is awaited once.
+// Await into a named value before testing it: GCC 12 miscompiles a co_await in the condition of
+// an if or a while (the coroutine traps when resumed).
+//
+// An await and an end suspend the coroutine and name the next one to run; the scheduler resumes
+// that one from its own loop. Returning the handle from await_suspend would leave the stack to
+// the compiler's tail calls, which some builds (sanitizers, no optimisation) do not make: there,
+// a deep chain of awaits would overflow the stack.
+template <class T>
+class [[nodiscard]] Task {
+    static_assert(!std::is_reference_v<T>, "a task returns a value, not a reference");
+
+public:
+    using promise_type = detail::TaskPromise<T>;
     using Handle = std::coroutine_handle<promise_type>;
 
     Task() = default;
@@ -59,28 +111,32 @@ public:
         }
         return *this;
     }
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
     ~Task() { reset(); }
 
     bool valid() const { return static_cast<bool>(handle_); }
     Handle handle() const { return handle_; }
 
-    // Awaiting a task runs it inside the awaiting one.
     struct Awaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(Handle parent) noexcept {
-            child.promise().wait = parent.promise().wait;
+        template <class P>
+        void await_suspend(std::coroutine_handle<P> parent) noexcept {
+            TaskWait* wait = parent.promise().wait;
+            child.promise().wait = wait;
             child.promise().continuation = parent;
-            child.promise().wait->leaf = child;
-            return child;
+            wait->leaf = child;
+            wait->kind = TaskWait::Kind::Transfer;
         }
-        void await_resume() const {
-            if (child && child.promise().error) {
-                std::rethrow_exception(child.promise().error);
+        T await_resume() const {
+            if (!child) {
+                throw ArgumentError("awaited an empty task");
             }
+            return child.promise().take();
         }
     };
-    Awaiter operator co_await() const& noexcept { return Awaiter{handle_}; }
+    Awaiter operator co_await() const noexcept { return Awaiter{handle_}; }
 
 private:
     void reset() {
@@ -93,14 +149,33 @@ private:
 };
 
 namespace detail {
+
+template <class T>
+Task<T> TaskPromise<T>::get_return_object() {
+    return Task<T>(std::coroutine_handle<TaskPromise<T>>::from_promise(*this));
+}
+
+inline Task<void> TaskPromise<void>::get_return_object() {
+    return Task<void>(std::coroutine_handle<TaskPromise<void>>::from_promise(*this));
+}
+
+// Records why the task chain that `leaf` runs in is suspended; the scheduler resumes `leaf` once
+// the wait is over.
+void suspendTask(TaskWait& wait, std::coroutine_handle<> leaf, TaskWait::Kind kind,
+                 double seconds = 0, std::function<bool()> condition = {});
+
 struct WaitAwaiter {
     TaskWait::Kind kind;
     double seconds = 0;
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Task::Handle h);
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> h) {
+        suspendTask(*h.promise().wait, h, kind, seconds, std::move(condition));
+    }
     void await_resume() const noexcept {}
 };
+
 }  // namespace detail
 
 // The suspension points of a task.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/AssetSystem.h"
+#include "engine/Callback.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/JsonRecord.h"
@@ -112,7 +113,7 @@ void Loading::StartGame() {
     startTask(startGame());
 }
 
-engine::Task Loading::startGame() {
+engine::Task<> Loading::startGame() {
     raise(0, "");
     Log::error("version:" + core().GetVerName());
     co_await GetWebText(Consts::ResUrlRoot() + "/debug_users.txt",
@@ -154,12 +155,11 @@ void Loading::onUpdateConfig(const std::optional<std::string>& text) {
     Consts::IsConfigForChanel() = config.config_chanel;
 }
 
-engine::Task Loading::startLoading() {
+engine::Task<> Loading::startLoading() {
     raise(1, "");
     co_await updateCatalog();
     raise(2, "");
-    bool complete = false;
-    co_await updateDlls(&complete);
+    const bool complete = co_await updateDlls();
     if (!complete) {
         co_return;
     }
@@ -174,7 +174,7 @@ void Loading::startLoadScene() {
                                                   engine::SceneLoadMode::Single, true, 100);
 }
 
-engine::Task Loading::updateCatalog() {
+engine::Task<> Loading::updateCatalog() {
     const std::string data = engine::Paths::persistentDataPath();
     // The folder the asset system reads its catalog from.
     const std::string catalogFolder = engine::AssetSystem::catalogFolder();
@@ -183,10 +183,9 @@ engine::Task Loading::updateCatalog() {
     Log::error("============= " + catalogFile +
                " exist:" + (std::filesystem::exists(catalogFile) ? "True" : "False"));
     std::string localHash = engine::Preferences::current().getString("LocalCatalogHash", "");
-    std::optional<std::string> serverHash;
     std::string url = Consts::ResUrlBase() + "/catalog_hash.txt";
     Log::error("============= download " + withoutHttps(url));
-    co_await GetWebText(url, [&serverHash](const auto& text) { serverHash = text; });
+    const std::optional<std::string> serverHash = co_await GetWebText(url);
     Log::error("============= download finished " + url);
     const auto hashLine = [&] {
         Log::error("============= serverCatalogHash:" + serverHash.value_or("") +
@@ -211,43 +210,40 @@ engine::Task Loading::updateCatalog() {
     hashLine();
 }
 
-engine::Task Loading::updateDlls(bool* complete) {
-    *complete = false;
+engine::Task<bool> Loading::updateDlls() {
+    const std::optional<std::string> text =
+        co_await GetWebText(Consts::ResUrlBase() + "/HotUpdate/hot_files.json");
     GameDllConfig manifest;
-    co_await GetWebText(Consts::ResUrlBase() + "/HotUpdate/hot_files.json",
-                        [&manifest](const std::optional<std::string>& text) {
-                            if (isBlank(text)) {
-                                return;
-                            }
-                            if (auto read = engine::JsonRecord::read<GameDllConfig>(*text)) {
-                                manifest = std::move(*read);
-                            }
-                        });
+    if (!isBlank(text)) {
+        if (auto read = engine::JsonRecord::read<GameDllConfig>(*text)) {
+            manifest = std::move(*read);
+        }
+    }
     dllIndex_ = 1;
     dllCount_ = static_cast<int>(manifest.dlls.size());
-    bool ok = true;
     for (const HotFileInfo& entry : manifest.dlls) {
-        co_await updateEntry(entry, "/HotUpdate/Codes/", manifest.zip, true, dlls, &ok);
-        if (!ok) {
-            co_return;
+        const bool updated =
+            co_await updateEntry(entry, "/HotUpdate/Codes/", manifest.zip, true, dlls);
+        if (!updated) {
+            co_return false;
         }
     }
     for (const HotFileInfo& entry : manifest.aots) {
-        co_await updateEntry(entry, "/HotUpdate/AOTs/", manifest.zip, false, aots, &ok);
-        if (!ok) {
-            co_return;
+        const bool updated =
+            co_await updateEntry(entry, "/HotUpdate/AOTs/", manifest.zip, false, aots);
+        if (!updated) {
+            co_return false;
         }
     }
-    *complete = true;
+    co_return true;
 }
 
-engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
-                                  bool isCode, OrderedByteMap& into, bool* ok) {
+engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
+                                        bool isCode, OrderedByteMap& into) {
     if (!plainFileName(entry.file)) {
         Log::error("============= Refused manifest entry, not a plain file name: \"" +
                    shownName(entry.file) + "\"");
-        *ok = false;
-        co_return;
+        co_return false;
     }
     const std::string local = engine::Paths::persistentDataPath() + "/HotUpdate/" + entry.file;
     std::string localHash = Utility::GetFileHash(local);
@@ -265,8 +261,7 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
     if (!std::filesystem::exists(local) || localHash != entry.hash) {
         Log::error("============= Hash mismatch, update failed: " + entry.file + " expected " +
                    entry.hash + " found " + localHash);
-        *ok = false;
-        co_return;
+        co_return false;
     }
     if (zip) {
         auto bytes = Utility::UnZipFile(local);
@@ -277,45 +272,41 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
     } else {
         into.set(entry.file, engine::readFileBytes(local));
     }
+    co_return true;
 }
 
-// The one-shot task owns its callback. When that task ends, called back or not, the callback
-// and its share of the token go with it, so a wait that sees the token gone ends: no wait
-// outlives the request it waits for.
-engine::Task Loading::awaitFetch(std::function<void(std::function<void()> done)> start) {
-    bool waiting = true;
-    auto token = std::make_shared<char>(0);
-    std::weak_ptr<char> fetchAlive = token;
-    start([&waiting, token] { waiting = false; });
-    token.reset();
-    co_await engine::waitWhileTrue([&] { return waiting && !fetchAlive.expired(); });
-}
-
-engine::Task Loading::GetWebText(std::string path, TextCallback cb) {
-    bool handedOver = false;  // cb has had its text, even if it then failed
-    co_await awaitFetch([&](std::function<void()> done) {
-        WebExtentions::GetWebText(self(), path, true,
-                                  [cb, done, &handedOver](std::optional<std::string> text) {
-                                      handedOver = true;
-                                      if (cb) {
-                                          cb(text);
-                                      }
-                                      done();
-                                  });
+// Each fetch runs as a one-shot task on this component, which owns the callback. A fetch whose
+// task ends without calling back drops the callback with it, and that ends the wait as a failed
+// fetch: no wait outlives the request it waits for.
+engine::Task<std::optional<std::string>> Loading::GetWebText(std::string path,
+                                                             TextCallback onText) {
+    using Text = std::optional<std::string>;
+    std::optional<Text> handedOver = co_await engine::callback<Text>([&](engine::Done<Text> done) {
+        // Handed over first: a handler that then fails has had its text.
+        WebExtentions::GetWebText(self(), path, true, [onText, done](Text text) {
+            done(text);
+            if (onText) {
+                onText(text);
+            }
+        });
     });
-    if (!handedOver && cb) {
-        cb(std::nullopt);
+    if (!handedOver) {
+        if (onText) {
+            onText(std::nullopt);
+        }
+        co_return std::nullopt;
     }
+    co_return std::move(*handedOver);
 }
 
-engine::Task Loading::GetWebFile(std::string path, std::string savePath) {
-    co_await awaitFetch([&](std::function<void()> done) {
+engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
+    co_await engine::callback([&](engine::Done<> done) {
         WebExtentions::GetWebFile(self(), path, true, savePath, [done](const auto&) { done(); });
     });
 }
 
-engine::Task Loading::GetWebTextFile(std::string path, std::string savePath) {
-    co_await awaitFetch([&](std::function<void()> done) {
+engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
+    co_await engine::callback([&](engine::Done<> done) {
         WebExtentions::GetWebTextFile(self(), path, true, savePath,
                                       [done](const auto&) { done(); });
     });

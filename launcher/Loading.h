@@ -42,21 +42,22 @@ protected:
 private:
     using TextCallback = std::function<void(const std::optional<std::string>&)>;
 
-    engine::Task startGame();
-    engine::Task startLoading();
-    engine::Task updateCatalog();
-    // Sets *complete when every listed file is current, verified and read.
-    engine::Task updateDlls(bool* complete);
-    engine::Task updateEntry(const HotFileInfo& entry, const char* folder, bool zip, bool isCode,
-                             OrderedByteMap& into, bool* ok);
+    engine::Task<> startGame();
+    engine::Task<> startLoading();
+    engine::Task<> updateCatalog();
+    // True when every listed file is current, verified and read.
+    engine::Task<bool> updateDlls();
+    // False when the entry is refused or its file does not match its digest after the update.
+    engine::Task<bool> updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
+                                   bool isCode, OrderedByteMap& into);
     void startLoadScene();
 
-    // Fetch and wait, with the cache-busting query. A fetch whose one-shot task ended without
-    // calling back counts as failed, so no wait outlives its request.
-    engine::Task GetWebText(std::string path, TextCallback cb);
-    engine::Task GetWebFile(std::string path, std::string savePath);
-    engine::Task GetWebTextFile(std::string path, std::string savePath);
-    engine::Task awaitFetch(std::function<void(std::function<void()> done)> start);
+    // Fetch and wait, with the cache-busting query; a fetch whose one-shot task ended without
+    // calling back counts as failed. The text (nothing on failure) is the task's value; a handler
+    // given gets it inside the fetch's own task, so that its error ends only the fetch.
+    engine::Task<std::optional<std::string>> GetWebText(std::string path, TextCallback onText = {});
+    engine::Task<> GetWebFile(std::string path, std::string savePath);
+    engine::Task<> GetWebTextFile(std::string path, std::string savePath);
     engine::Ref<engine::Component> self();
 
     void onDebugUsers(const std::optional<std::string>& text);

@@ -100,7 +100,7 @@ void DownloadManager::abortInFlight() {
     }
 }
 
-engine::Task DownloadManager::coDownloadQueue(std::uint64_t run) {
+engine::Task<> DownloadManager::coDownloadQueue(std::uint64_t run) {
     while (live(run)) {
         if (downFileTaskList.empty()) {
             coDownload.reset();
@@ -122,38 +122,12 @@ engine::Task DownloadManager::coDownloadQueue(std::uint64_t run) {
                 engine::Log::warning("DownloadManager: skipped an absent file record");
                 continue;
             }
-            request_ = engine::HttpRequest::get(info->Url);
-            // An error status leaves whatever is at the save path alone.
-            request_->setSink(std::make_shared<engine::FileSink>(info->SavePath, false));
-            request_->send();
-            for (;;) {
-                co_await engine::nextFrame();
-                if (takeFirst(canceledDownFileTasks, task)) {
-                    request_->abort();
-                    aborted = true;
-                    break;
-                }
-                const engine::HttpResult result = request_->result();
-                if (result == engine::HttpResult::Success) {
-                    succeeded = true;
-                    call(info->OnProgress, *info, 1.0f);
-                    if (live(run)) {
-                        call(info->OnFinish, true);
-                    }
-                    break;
-                }
-                if (result != engine::HttpResult::InProgress) {
-                    call(info->OnFinish, false);
-                    break;
-                }
-                call(info->OnProgress, *info, request_->downloadProgress());
-                if (!live(run)) {
-                    co_return;
-                }
-            }
+            const FileEnd end = co_await coDownloadFile(task, info, run);
             if (!live(run)) {
                 co_return;  // stopped from a callback: the request is no longer ours
             }
+            aborted = aborted || end == FileEnd::Aborted;
+            succeeded = succeeded || end == FileEnd::Succeeded;
             abortInFlight();
         }
         if (!downFileTaskList.empty() && downFileTaskList.front() == task) {
@@ -166,5 +140,36 @@ engine::Task DownloadManager::coDownloadQueue(std::uint64_t run) {
             }
         }
         co_await engine::endOfFrame();
+    }
+}
+
+engine::Task<DownloadManager::FileEnd> DownloadManager::coDownloadFile(
+    std::shared_ptr<DownFileTaskBase> task, std::shared_ptr<DownFileInfo> info, std::uint64_t run) {
+    request_ = engine::HttpRequest::get(info->Url);
+    // An error status leaves whatever is at the save path alone.
+    request_->setSink(std::make_shared<engine::FileSink>(info->SavePath, false));
+    request_->send();
+    for (;;) {
+        co_await engine::nextFrame();
+        if (takeFirst(canceledDownFileTasks, task)) {
+            request_->abort();
+            co_return FileEnd::Aborted;
+        }
+        const engine::HttpResult result = request_->result();
+        if (result == engine::HttpResult::Success) {
+            call(info->OnProgress, *info, 1.0f);
+            if (live(run)) {
+                call(info->OnFinish, true);
+            }
+            co_return FileEnd::Succeeded;
+        }
+        if (result != engine::HttpResult::InProgress) {
+            call(info->OnFinish, false);
+            co_return FileEnd::Failed;
+        }
+        call(info->OnProgress, *info, request_->downloadProgress());
+        if (!live(run)) {
+            co_return FileEnd::Stopped;
+        }
     }
 }

@@ -35,7 +35,13 @@ private:
     void enqueue(std::shared_ptr<DownFileTaskBase> task);
     bool live(std::uint64_t run) const { return run == run_; }
     void abortInFlight();
-    engine::Task coDownloadQueue(std::uint64_t run);
+    // How the work on one file ended; Stopped when the run was stopped from a callback.
+    enum class FileEnd { Succeeded, Failed, Aborted, Stopped };
+
+    engine::Task<> coDownloadQueue(std::uint64_t run);
+    // Fetches one file of `task`, reporting its progress and finish.
+    engine::Task<FileEnd> coDownloadFile(std::shared_ptr<DownFileTaskBase> task,
+                                         std::shared_ptr<DownFileInfo> info, std::uint64_t run);
 
     std::list<std::shared_ptr<DownFileTaskBase>> downFileTaskList;
     std::list<std::shared_ptr<DownFileTaskBase>> canceledDownFileTasks;

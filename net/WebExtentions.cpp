@@ -126,7 +126,7 @@ std::string WebExtentions::requestUrl(bool addTimestamp, std::string url) {
     return addTimestamp ? net::cacheBustingUrl(url, timestamp()) : url;
 }
 
-engine::Task WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
+engine::Task<> WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
     url = requestUrl(addTimestamp, std::move(url));
     auto req = engine::HttpRequest::get(url);
     req->send();
@@ -141,7 +141,7 @@ engine::Task WebExtentions::coGetWebText(bool addTimestamp, std::string url, Tex
     req->dispose();
 }
 
-engine::Task WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
+engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
                                          BytesCallback onGet) {
     url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;
@@ -163,7 +163,7 @@ engine::Task WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std
     req->dispose();
 }
 
-engine::Task WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
+engine::Task<> WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
                                               std::string savePath, TextureCallback onGet) {
     url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;

@@ -59,9 +59,9 @@ private:
     static engine::Component& runner(const Mono& mono);
     // The URL with the cache-busting query when asked for, else as given.
     static std::string requestUrl(bool addTimestamp, std::string url);
-    static engine::Task coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);
-    static engine::Task coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
+    static engine::Task<> coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);
+    static engine::Task<> coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
                                      BytesCallback onGet);
-    static engine::Task coGetWebTexture2D(bool addTimestamp, std::string url, std::string savePath,
+    static engine::Task<> coGetWebTexture2D(bool addTimestamp, std::string url, std::string savePath,
                                           TextureCallback onGet);
 };

@@ -21,7 +21,7 @@ void WebManager::GetTextFile(const std::string& url, TextCallback onGet) {
 }
 
 // The body is held in memory while it arrives: the caller wants bytes, not a file.
-engine::Task WebManager::coGetFile(std::string url, BytesCallback onGet) {
+engine::Task<> WebManager::coGetFile(std::string url, BytesCallback onGet) {
     auto req = engine::HttpRequest::get(url);
     req->send();
     co_await req->untilDone();

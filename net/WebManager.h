@@ -22,5 +22,5 @@ public:
     void GetTextFile(const std::string& url, TextCallback onGet);
 
 private:
-    static engine::Task coGetFile(std::string url, BytesCallback onGet);
+    static engine::Task<> coGetFile(std::string url, BytesCallback onGet);
 };

@@ -12,7 +12,7 @@ void LoadingAnimation::onDisable() {
     stopAllTasks();
 }
 
-engine::Task LoadingAnimation::spin() {
+engine::Task<> LoadingAnimation::spin() {
     while (sceneObject().active()) {
         // Read at each wait, so a change takes effect at the next step.
         co_await engine::waitSeconds(intervalTime);

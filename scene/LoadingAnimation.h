@@ -16,5 +16,5 @@ protected:
     void onDisable() override;
 
 private:
-    engine::Task spin();
+    engine::Task<> spin();
 };

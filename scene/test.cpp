@@ -14,7 +14,7 @@ void test::TestRequest() {
     startTask(request(testAddress()));
 }
 
-engine::Task test::request(std::string url) {
+engine::Task<> test::request(std::string url) {
     auto req = engine::HttpRequest::get(std::move(url));
     req->send();
     co_await req->untilDone();

@@ -17,5 +17,5 @@ public:
     void TestRequest();
 
 private:
-    engine::Task request(std::string url);
+    engine::Task<> request(std::string url);
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,18 +17,18 @@ class Host : public engine::Component {};
 
 std::vector<std::string> trace;
 
-engine::Task child() {
+engine::Task<> child() {
     trace.push_back("child 1");
     co_await engine::nextFrame();
     trace.push_back("child 2");
 }
 
-engine::Task failingChild() {
+engine::Task<> failingChild() {
     co_await engine::nextFrame();
     throw std::runtime_error("child failed");
 }
 
-engine::Task steps(bool* flag) {
+engine::Task<> steps(bool* flag) {
     trace.push_back("step 1");
     co_await engine::nextFrame();
     trace.push_back("step 2");
@@ -108,7 +110,7 @@ TEST_F(Tasks, StopOneTaskLeavesTheOthers) {
 
 TEST_F(Tasks, ErrorInAStepIsLoggedAndEndsTheTask) {
     quilltest::LogCapture log;
-    auto task = []() -> engine::Task {
+    auto task = []() -> engine::Task<> {
         co_await failingChild();
         trace.push_back("not reached");
     };
@@ -123,7 +125,7 @@ TEST_F(Tasks, AFailingWaitConditionEndsOnlyItsTask) {
     quilltest::LogCapture log;
     bool flag = true;
     int polls = 0;
-    auto task = [&]() -> engine::Task {
+    auto task = [&]() -> engine::Task<> {
         co_await engine::waitUntilTrue([&]() -> bool {
             ++polls;
             throw std::runtime_error("condition failed");
@@ -138,6 +140,83 @@ TEST_F(Tasks, AFailingWaitConditionEndsOnlyItsTask) {
     EXPECT_EQ(trace.back(), "step 2") << "the other task goes on";
     ASSERT_EQ(log.texts(engine::LogLevel::Error).size(), 1u);
     EXPECT_NE(log.texts()[0].find("condition failed"), std::string::npos);
+}
+
+engine::Task<std::unique_ptr<int>> boxedAfterAFrame(int value) {
+    co_await engine::nextFrame();
+    co_return std::make_unique<int>(value);
+}
+
+engine::Task<int> sumOfBoxes() {
+    std::unique_ptr<int> first = co_await boxedAfterAFrame(40);
+    std::unique_ptr<int> second = co_await boxedAfterAFrame(2);
+    co_return *first + *second;
+}
+
+engine::Task<int> failsAfterAFrame() {
+    co_await engine::nextFrame();
+    throw std::runtime_error("no value");
+}
+
+TEST_F(Tasks, TheAwaiterGetsTheValueOrTheErrorOfWhatItAwaits) {
+    quilltest::LogCapture log;
+    auto task = []() -> engine::Task<> {
+        trace.push_back("sum " + std::to_string(co_await sumOfBoxes()));
+        try {
+            trace.push_back("unexpected " + std::to_string(co_await failsAfterAFrame()));
+        } catch (const std::runtime_error& e) {
+            trace.push_back(std::string("caught ") + e.what());
+        }
+        trace.push_back("goes on");
+    };
+    host->startTask(task());
+    EXPECT_TRUE(trace.empty());
+    player.frames(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{"sum 42"}));
+    player.frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"sum 42", "caught no value", "goes on"}));
+    EXPECT_TRUE(log.texts(engine::LogLevel::Error).empty()) << "an error caught is no failure";
+    EXPECT_FALSE(host->hasRunningTasks());
+}
+
+// Where the caller's frame lies on the stack.
+[[gnu::noinline]] std::uintptr_t stackPosition() {
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+struct StackPositions {
+    std::uintptr_t leaf = 0;  // deepest task, before it suspends
+    std::uintptr_t root = 0;  // outermost task, once the whole chain has returned
+};
+
+engine::Task<int> chain(int depth, StackPositions& at) {
+    if (depth == 0) {
+        at.leaf = stackPosition();
+        co_await engine::nextFrame();
+        co_return 0;
+    }
+    co_return 1 + co_await chain(depth - 1, at);
+}
+
+TEST_F(Tasks, AChainOfAwaitsDoesNotGrowTheStack) {
+    // Each await hands over to the next coroutine instead of calling it, both on the way in and
+    // on the way back: how deep the chain is does not change where its ends run.
+    const auto run = [&](int depth) {
+        StackPositions at;
+        int result = -1;
+        host->startTask([](int depth, StackPositions& at, int& result) -> engine::Task<> {
+            result = co_await chain(depth, at);
+            at.root = stackPosition();
+        }(depth, at, result));
+        player.frames(1);
+        EXPECT_EQ(result, depth);
+        return at;
+    };
+    const StackPositions shallow = run(2);
+    const StackPositions deep = run(2000);
+    const auto distance = [](std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; };
+    EXPECT_LT(distance(shallow.leaf, deep.leaf), 512u);
+    EXPECT_LT(distance(shallow.root, deep.root), 512u);
 }
 
 TEST_F(Tasks, DelayedCallsRunOnceAfterTheirTime) {
