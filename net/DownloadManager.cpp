@@ -122,9 +122,9 @@ engine::Task DownloadManager::coDownloadQueue(std::uint64_t run) {
                 engine::Log::warning("DownloadManager: skipped an absent file record");
                 continue;
             }
-            request_ = engine::HttpRequest::get(info->Url);
             // An error status leaves whatever is at the save path alone.
-            request_->setSink(std::make_shared<engine::FileSink>(info->SavePath, false));
+            request_ = engine::HttpRequest::get(
+                info->Url, std::make_shared<engine::FileSink>(info->SavePath, false));
             request_->send();
             for (;;) {
                 co_await engine::nextFrame();
