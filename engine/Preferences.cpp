@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/io/ReplaceFile.h"
 
 namespace engine {
 
@@ -81,19 +81,9 @@ void Preferences::save() {
     }
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
-    const auto temp = std::filesystem::path(file_.string() + ".tmp");
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << doc.dump(1);
-        out.flush();
-        if (!out) {
-            throw IoError("cannot write preferences to " + temp.string());
-        }
-    }
-    std::filesystem::rename(temp, file_, ec);
-    if (ec) {
-        throw IoError("cannot replace " + file_.string() + ": " + ec.message());
-    }
+    ReplaceFile out(file_);
+    out.write(doc.dump(1));
+    out.commit();
     dirty_ = false;
 }
 

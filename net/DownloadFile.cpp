@@ -1,6 +1,8 @@
 #include "net/DownloadFile.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -72,16 +74,6 @@ std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
     return total;
 }
 
-std::optional<std::string> headerValue(const engine::HttpHeaders& headers, const char* name) {
-    std::optional<std::string> found;
-    for (const auto& [n, value] : headers) {
-        if (strcasecmp(n.c_str(), name) == 0) {
-            found = value;
-        }
-    }
-    return found;
-}
-
 // Game callbacks run inside the HTTP client's delivery: an error they raise is logged and does
 // not change the download.
 template <class Event, class... Args>
@@ -111,16 +103,17 @@ DownloadFile::DownFileHandler::DownFileHandler(const std::string& filePath)
                                     "\" names no file");
     }
     const std::string partial = partialPath();
-    fs_ = std::fopen(partial.c_str(), "ab");
-    if (fs_ == nullptr) {
+    fs_ = engine::FileDescriptor::open(partial, O_WRONLY | O_CREAT | O_APPEND);
+    if (!fs_) {
         throw engine::IoError("DownloadFile: cannot open " + partial + ": " + std::strerror(errno));
     }
-    if (fseeko(fs_, 0, SEEK_END) != 0) {
+    const off_t size = ::lseek(fs_.get(), 0, SEEK_END);
+    if (size < 0) {
         const std::string why = std::strerror(errno);
         OnDispose();
         throw engine::IoError("DownloadFile: cannot read the size of " + partial + ": " + why);
     }
-    downedLength_ = static_cast<std::uint64_t>(ftello(fs_));
+    downedLength_ = static_cast<std::uint64_t>(size);
 }
 
 DownloadFile::DownFileHandler::~DownFileHandler() {
@@ -164,10 +157,7 @@ void DownloadFile::DownFileHandler::DownloadError(const std::string& url) {
 }
 
 void DownloadFile::DownFileHandler::OnDispose() {
-    if (fs_ != nullptr) {
-        std::fclose(fs_);
-        fs_ = nullptr;
-    }
+    fs_.reset();
 }
 
 void DownloadFile::DownFileHandler::Dispose() {
@@ -192,7 +182,7 @@ void DownloadFile::DownFileHandler::receiveResponse(long status,
     if (status == 416) {
         // The range from our offset is empty. When the host's file is exactly as long as the
         // partial file (an empty file at 0 bytes too), the partial file is the whole file.
-        const auto value = headerValue(headers, "Content-Range");
+        const auto value = engine::findHeader(headers, "Content-Range");
         const auto total = value ? unsatisfiedRangeTotal(*value) : std::nullopt;
         if (total && *total == downedLength_) {
             answer_ = Answer::Whole;
@@ -216,7 +206,7 @@ void DownloadFile::DownFileHandler::receiveResponse(long status,
         return;
     }
     if (status == 206) {
-        const auto value = headerValue(headers, "Content-Range");
+        const auto value = engine::findHeader(headers, "Content-Range");
         const auto range = value ? parseContentRange(*value) : std::nullopt;
         if (!range) {
             fail("a partial answer without a readable Content-Range");
@@ -237,9 +227,9 @@ void DownloadFile::DownFileHandler::receiveResponse(long status,
 void DownloadFile::DownFileHandler::restartFromZero() {
     OnDispose();
     const std::string partial = partialPath();
-    fs_ = std::fopen(partial.c_str(), "wb");
+    fs_ = engine::FileDescriptor::open(partial, O_WRONLY | O_CREAT | O_TRUNC);
     downedLength_ = 0;
-    if (fs_ == nullptr) {
+    if (!fs_) {
         fail("cannot restart " + partial + ": " + std::strerror(errno));
     }
 }
@@ -260,11 +250,11 @@ bool DownloadFile::DownFileHandler::receiveData(const std::uint8_t* data, std::s
         engine::Log::info("没有获取到数据缓存！");
         return false;
     }
-    if (fs_ == nullptr) {
+    if (!fs_) {
         fail("the partial file " + partialPath() + " is closed");
         return false;
     }
-    if (std::fwrite(data, 1, length, fs_) != length) {
+    if (!fs_.writeAll(data, length)) {
         fail("cannot write " + partialPath() + ": " + std::strerror(errno));
         return false;
     }
@@ -284,10 +274,9 @@ void DownloadFile::DownFileHandler::completeContent() {
     }
     const std::string target = DirectoryPath() + "/" + fileName_;
     const std::string partial = partialPath();
-    if (fs_ != nullptr) {
-        const bool flushed = std::fflush(fs_) == 0;
-        OnDispose();
-        if (!flushed) {
+    if (fs_) {
+        // Closed here, where a write the kernel deferred reports its failure.
+        if (!fs_.close()) {
             fail("cannot write " + partial + ": " + std::strerror(errno));
             return;
         }
@@ -323,9 +312,8 @@ std::shared_ptr<DownloadFile::DownFileHandler> DownloadFile::StartDownload(
         return nullptr;
     }
     auto handler = std::make_shared<DownFileHandler>(savePath);
-    auto request = engine::HttpRequest::get(UrlWithTimestampParam(url));
+    auto request = engine::HttpRequest::get(UrlWithTimestampParam(url), handler);
     request->setHeader("Range", "bytes=" + std::to_string(handler->DownedLength()) + "-");
-    request->setSink(handler);
     request->send();
     listRequest.emplace(url, std::move(request));
     return handler;
@@ -342,7 +330,7 @@ bool DownloadFile::IsDownloading(const std::string& url,
         handler = nullptr;
         return false;
     }
-    handler = std::dynamic_pointer_cast<DownFileHandler>(it->second->sharedSink());
+    handler = it->second->sharedSink();
     return true;
 }
 
@@ -352,11 +340,9 @@ void DownloadFile::StopDownload(const std::string& url) {
         engine::Log::info("不存在下载的请求=>" + url);
         return;
     }
-    std::unique_ptr<engine::HttpRequest> request = std::move(it->second);
+    std::unique_ptr<Request> request = std::move(it->second);
     listRequest.erase(it);
-    if (auto* handler = dynamic_cast<DownFileHandler*>(request->sink())) {
-        handler->OnDispose();
-    }
+    request->sink().OnDispose();
     request->abort();
     request->dispose();
 }
@@ -365,9 +351,7 @@ void DownloadFile::ReleaseAll() {
     auto requests = std::move(listRequest);
     listRequest.clear();
     for (auto& [url, request] : requests) {
-        if (auto* handler = dynamic_cast<DownFileHandler*>(request->sink())) {
-            handler->OnDispose();
-        }
+        request->sink().OnDispose();
         request->dispose();
     }
 }
@@ -386,21 +370,19 @@ void DownloadFile::update() {
         if (result == engine::HttpResult::InProgress) {
             continue;
         }
-        auto* handler = dynamic_cast<DownFileHandler*>(it->second->sink());
-        if (handler != nullptr && handler->completed()) {
+        DownFileHandler& handler = it->second->sink();
+        if (handler.completed()) {
             result = engine::HttpResult::Success;  // a 416 that found the file whole
         }
         engine::Log::info(engine::httpResultName(result));
         const std::string url = it->first;
-        std::unique_ptr<engine::HttpRequest> request = std::move(it->second);
+        std::unique_ptr<Request> request = std::move(it->second);
         listRequest.erase(it);
         if (result != engine::HttpResult::Success) {
-            if (handler != nullptr) {
-                // Closed first: an error callback may resume into the same partial file, which
-                // must then hold every byte this request wrote.
-                handler->OnDispose();
-                handler->DownloadError(url);
-            }
+            // Closed first: an error callback may resume into the same partial file, which must
+            // then hold every byte this request wrote.
+            handler.OnDispose();
+            handler.DownloadError(url);
         }
         request->dispose();
         return;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/AtomicEvent.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/ScriptSink.h"
+#include "engine/io/FileDescriptor.h"
 #include "foundation/MonoSingleton.h"
 
 // Downloads files over HTTP, any number side by side, each keyed by its URL. The body streams
@@ -68,7 +68,7 @@ public:
         void restartFromZero();
         void fail(const std::string& why);
 
-        std::FILE* fs_ = nullptr;
+        engine::FileDescriptor fs_;
         std::uint64_t contentLength_ = 0;
         std::uint64_t downedLength_ = 0;
         std::string fileName_;
@@ -81,8 +81,10 @@ public:
         engine::AtomicEvent<void(const std::string&)> eventError_;
     };
 
+    using Request = engine::SinkRequest<DownFileHandler>;
+
     // Running requests by the URL given to StartDownload.
-    std::map<std::string, std::unique_ptr<engine::HttpRequest>> listRequest;
+    std::map<std::string, std::unique_ptr<Request>> listRequest;
 
     // The new download's sink, to chain callbacks on at once; null when `url` is running already.
     // Errors making the sink (see DownFileHandler) reach the caller, and nothing is started.

@@ -145,9 +145,9 @@ engine::Task<> DownloadManager::coDownloadQueue(std::uint64_t run) {
 
 engine::Task<DownloadManager::FileEnd> DownloadManager::coDownloadFile(
     std::shared_ptr<DownFileTaskBase> task, std::shared_ptr<DownFileInfo> info, std::uint64_t run) {
-    request_ = engine::HttpRequest::get(info->Url);
     // An error status leaves whatever is at the save path alone.
-    request_->setSink(std::make_shared<engine::FileSink>(info->SavePath, false));
+    request_ = engine::HttpRequest::get(info->Url,
+                                        std::make_shared<engine::FileSink>(info->SavePath, false));
     request_->send();
     for (;;) {
         co_await engine::nextFrame();

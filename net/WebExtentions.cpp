@@ -98,8 +98,7 @@ void prepareSavePath(const std::string& savePath) {
 }
 
 std::unique_ptr<engine::HttpRequest> sendToFile(const std::string& url, const std::string& path) {
-    auto req = engine::HttpRequest::get(url);
-    req->setSink(std::make_unique<engine::FileSink>(path));
+    auto req = engine::HttpRequest::get(url, std::make_shared<engine::FileSink>(path));
     req->send();
     return req;
 }

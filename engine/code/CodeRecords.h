@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/code/CodeModuleAbi.h"
+#include "engine/io/FileDescriptor.h"
 
 // What the code runtime keeps of a loaded module: copies of its description, so that lookups
 // never read the module's own memory. Records live until the process ends, as modules do.
@@ -29,7 +30,7 @@ struct ModuleRecord {
     void* library = nullptr;
     // The memfd it was mapped from, open for the module's life: were its number reused, the
     // dynamic loader would answer "/proc/self/fd/N" with this module again.
-    int fd = -1;
+    FileDescriptor fd;
     std::size_t size = 0;
     std::size_t digest = 0;
 };

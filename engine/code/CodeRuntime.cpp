@@ -18,6 +18,7 @@
 
 #include "engine/Errors.h"
 #include "engine/code/MetadataImage.h"
+#include "engine/io/FileDescriptor.h"
 
 namespace engine {
 namespace {
@@ -27,7 +28,7 @@ struct Registry {
     // Modules mapped but refused (a name clash): kept mapped, since their constructors ran and
     // may have left pointers into them behind, and their memfd kept open so that the name
     // "/proc/self/fd/N" is never reused while the dynamic loader still knows it.
-    std::vector<std::pair<void*, int>> refused;
+    std::vector<std::pair<void*, FileDescriptor>> refused;
     std::map<std::string, std::set<std::string>, std::less<>> aheadOfTime;
     std::map<std::string, std::set<std::string>, std::less<>> supplemented;
 };
@@ -81,12 +82,12 @@ std::size_t digestOf(std::span<const std::uint8_t> bytes) {
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool sameContent(int fd, std::span<const std::uint8_t> bytes) {
+bool sameContent(const FileDescriptor& fd, std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> chunk(1 << 16);
     std::size_t offset = 0;
     while (offset < bytes.size()) {
         const std::size_t want = std::min(chunk.size(), bytes.size() - offset);
-        const ssize_t got = pread(fd, chunk.data(), want, static_cast<off_t>(offset));
+        const ssize_t got = pread(fd.get(), chunk.data(), want, static_cast<off_t>(offset));
         if (got <= 0) {
             return false;
         }
@@ -98,26 +99,16 @@ bool sameContent(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-int writeMemfd(std::span<const std::uint8_t> bytes) {
-    const int fd = memfd_create("code-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) {
+FileDescriptor writeMemfd(std::span<const std::uint8_t> bytes) {
+    FileDescriptor fd(memfd_create("code-module", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd) {
         throw IoError("code module: cannot make an in-memory file: " + errnoText());
     }
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + offset, bytes.size() - offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const std::string why = errnoText();
-            close(fd);
-            throw IoError("code module: cannot write the in-memory file: " + why);
-        }
-        offset += static_cast<std::size_t>(n);
+    if (!fd.writeAll(bytes.data(), bytes.size())) {
+        throw IoError("code module: cannot write the in-memory file: " + errnoText());
     }
     // Sealed, so the mapping stays the bytes the caller checked.
-    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+    fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
     return fd;
 }
 
@@ -182,13 +173,12 @@ CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
         }
     }
 
-    const int fd = writeMemfd(bytes);
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    FileDescriptor fd = writeMemfd(bytes);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd.get());
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
         const char* why = dlerror();
-        close(fd);
         throw FormatError(std::string("not a code module: ") + (why != nullptr ? why : "refused"));
     }
     std::unique_ptr<detail::ModuleRecord> record;
@@ -219,11 +209,11 @@ CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
             }
         }
     } catch (...) {
-        reg.refused.emplace_back(library, fd);
+        reg.refused.emplace_back(library, std::move(fd));
         throw;
     }
     record->library = library;
-    record->fd = fd;
+    record->fd = std::move(fd);
     record->size = bytes.size();
     record->digest = digest;
     reg.modules.push_back(std::move(record));

@@ -1,5 +1,7 @@
 #include "engine/http/FileSink.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -8,18 +10,14 @@ namespace engine {
 FileSink::FileSink(std::filesystem::path path, bool writeErrorBodies)
     : path_(std::move(path)), writeErrorBodies_(writeErrorBodies) {}
 
-FileSink::~FileSink() {
-    close();
-}
-
 void FileSink::onResponseStart(long status, const HttpHeaders&, std::optional<std::uint64_t>) {
-    close();
+    file_.reset();
     droppingBody_ = !writeErrorBodies_ && status >= 400;
     if (droppingBody_) {
         return;
     }
-    file_ = std::fopen(path_.c_str(), "wb");
-    if (file_ == nullptr) {
+    file_ = FileDescriptor::open(path_, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!file_) {
         setFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
     }
 }
@@ -28,13 +26,13 @@ bool FileSink::onData(const std::uint8_t* data, std::size_t size) {
     if (droppingBody_) {
         return true;
     }
-    if (file_ == nullptr) {
+    if (!file_) {
         if (failure().empty()) {
             setFailure("no file is open for " + path_.string());
         }
         return false;
     }
-    if (std::fwrite(data, 1, size, file_) != size) {
+    if (!file_.writeAll(data, size)) {
         setFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
         return false;
     }
@@ -42,16 +40,8 @@ bool FileSink::onData(const std::uint8_t* data, std::size_t size) {
 }
 
 void FileSink::onFinished() {
-    if (file_ != nullptr && std::fclose(file_) != 0 && failure().empty()) {
+    if (!file_.close() && failure().empty()) {
         setFailure("cannot write " + path_.string() + ": " + std::strerror(errno));
-    }
-    file_ = nullptr;
-}
-
-void FileSink::close() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
     }
 }
 

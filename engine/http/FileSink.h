@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 
 #include "engine/http/HttpSink.h"
+#include "engine/io/FileDescriptor.h"
 
 namespace engine {
 
@@ -13,7 +13,6 @@ namespace engine {
 class FileSink : public HttpSink {
 public:
     explicit FileSink(std::filesystem::path path, bool writeErrorBodies = true);
-    ~FileSink() override;
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -21,12 +20,11 @@ public:
                          std::optional<std::uint64_t> contentLength) override;
     bool onData(const std::uint8_t* data, std::size_t size) override;
     void onFinished() override;
-    void onDispose() override { close(); }
+    void onDispose() override { file_.reset(); }
 
 private:
-    void close();
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    FileDescriptor file_;
     bool writeErrorBodies_ = true;
     bool droppingBody_ = false;
 };

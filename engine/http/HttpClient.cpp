@@ -33,18 +33,14 @@ std::string trim(std::string s) {
 }
 
 std::optional<std::uint64_t> contentLengthOf(const HttpHeaders& headers) {
-    std::optional<std::uint64_t> length;
-    for (const auto& [name, value] : headers) {
-        if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
-            return std::nullopt;
-        }
-        if (strcasecmp(name.c_str(), "Content-Length") == 0) {
-            char* end = nullptr;
-            const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
-            if (end != value.c_str() && *end == '\0') {
-                length = v;
-            }
-        }
+    const auto value = findHeader(headers, "Content-Length");
+    if (!value || findHeader(headers, "Transfer-Encoding")) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const unsigned long long length = std::strtoull(value->c_str(), &end, 10);
+    if (end == value->c_str() || *end != '\0') {
+        return std::nullopt;
     }
     return length;
 }
@@ -71,12 +67,8 @@ struct HttpCallbacks {
             const auto space = line.find(' ');
             r.statusSeen_ = space == std::string::npos ? 0 : std::atol(line.c_str() + space + 1);
         } else if (line.empty()) {
-            bool redirect = false;
-            if (r.statusSeen_ >= 300 && r.statusSeen_ < 400) {
-                for (const auto& h : r.headersSeen_) {
-                    redirect = redirect || strcasecmp(h.first.c_str(), "Location") == 0;
-                }
-            }
+            const bool redirect = r.statusSeen_ >= 300 && r.statusSeen_ < 400 &&
+                                  findHeader(r.headersSeen_, "Location");
             if (r.statusSeen_ >= 200 && !redirect) {
                 r.finalHeaders_ = true;
                 r.responseCode_ = r.statusSeen_;
@@ -106,8 +98,8 @@ struct HttpCallbacks {
 
 HttpClient::HttpClient(const PlayerSettings& settings) {
     globalInit();
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr) {
+    multi_.reset(curl_multi_init());
+    if (!multi_) {
         throw IoError("HttpClient: libcurl could not start");
     }
     // A CA file that cannot be read leaves the system's CAs alone; the run goes on without it.
@@ -122,28 +114,22 @@ HttpClient::HttpClient(const PlayerSettings& settings) {
 
 HttpClient::~HttpClient() {
     abortAll("the HTTP client shut down");
-    setExtraCaFile("");
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void HttpClient::setExtraCaFile(const std::string& path) {
-    std::vector<void*> loaded;
+    std::vector<CertificateHandle> loaded;
     if (!path.empty()) {
-        BIO* bio = BIO_new_file(path.c_str(), "r");
-        if (bio == nullptr) {
+        const BioHandle bio(BIO_new_file(path.c_str(), "r"));
+        if (!bio) {
             throw IoError("cannot read the CA file " + path);
         }
-        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-            loaded.push_back(cert);
+        while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+            loaded.emplace_back(cert);
         }
-        BIO_free(bio);
         ERR_clear_error();
         if (loaded.empty()) {
             throw IoError("no certificate in the CA file " + path);
         }
-    }
-    for (void* cert : extraCas_) {
-        X509_free(static_cast<X509*>(cert));
     }
     extraCas_ = std::move(loaded);
     extraCaFile_ = path;
@@ -159,8 +145,8 @@ void HttpClient::setStallTimeout(std::chrono::milliseconds timeout) {
 int HttpClient::sslContext(void*, void* sslCtx, void* self) {
     auto& client = *static_cast<HttpClient*>(self);
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    for (void* cert : client.extraCas_) {
-        X509_STORE_add_cert(store, static_cast<X509*>(cert));  // a duplicate is harmless
+    for (const CertificateHandle& cert : client.extraCas_) {
+        X509_STORE_add_cert(store, cert.get());  // a duplicate is harmless
     }
     ERR_clear_error();
     return CURLE_OK;
@@ -170,13 +156,13 @@ void HttpClient::start(HttpRequest& r) {
     r.client_ = this;
     r.serial_ = nextSerial++;
     active_.push_back(&r);
-    CURL* easy = curl_easy_init();
-    if (easy == nullptr) {
+    r.easy_.reset(curl_easy_init());
+    if (!r.easy_) {
         remove(r);
         r.finish(HttpResult::ConnectionError, "cannot create a transfer");
         return;
     }
-    r.easy_ = easy;
+    CURL* easy = r.easy_.get();
     curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
@@ -210,30 +196,33 @@ void HttpClient::start(HttpRequest& r) {
                          static_cast<curl_off_t>(r.body_.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_.data());
     }
-    curl_slist* list = nullptr;
+    // An append answers the list's first item (the one held, once there is one), or null when
+    // out of memory, leaving the list as it was.
+    auto append = [&](const std::string& line) {
+        curl_slist* first = curl_slist_append(r.headerList_.get(), line.c_str());
+        if (first != nullptr && !r.headerList_) {
+            r.headerList_.reset(first);
+        }
+        return first != nullptr;
+    };
+    bool listed = true;
     for (const auto& [name, value] : r.requestHeaders_) {
-        list = curl_slist_append(list, (name + ": " + value).c_str());
+        listed = listed && append(name + ": " + value);
     }
-    list = curl_slist_append(list, "Expect:");
-    r.headerList_ = list;
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK) {
+    listed = listed && append("Expect:");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headerList_.get());
+    if (!listed || curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
         remove(r);
         r.finish(HttpResult::ConnectionError, "cannot start the transfer");
     }
 }
 
 void HttpClient::remove(HttpRequest& r) {
-    if (r.easy_ != nullptr) {
-        CURL* easy = static_cast<CURL*>(r.easy_);
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-        curl_easy_cleanup(easy);
-        r.easy_ = nullptr;
+    if (r.easy_) {
+        curl_multi_remove_handle(multi_.get(), r.easy_.get());
+        r.easy_.reset();
     }
-    if (r.headerList_ != nullptr) {
-        curl_slist_free_all(static_cast<curl_slist*>(r.headerList_));
-        r.headerList_ = nullptr;
-    }
+    r.headerList_.reset();
     std::erase(active_, &r);
     r.client_ = nullptr;
 }
@@ -246,7 +235,7 @@ void HttpClient::frameBegin() {
     if (active_.empty()) {
         return;
     }
-    CURLM* multi = static_cast<CURLM*>(multi_);
+    CURLM* multi = multi_.get();
     int running = 0;
     curl_multi_perform(multi, &running);
 
@@ -266,14 +255,14 @@ void HttpClient::frameBegin() {
         snapshot.emplace_back(r, r->serial_);
     }
     for (auto [r, serial] : snapshot) {
-        if (isActive(r, serial) && r->easy_ != nullptr) {
+        if (isActive(r, serial) && r->easy_) {
             deliver(*r, serial);
         }
     }
     for (auto [r, code] : ended) {
         const auto it = std::find_if(snapshot.begin(), snapshot.end(),
                                      [&](const auto& s) { return s.first == r; });
-        if (it != snapshot.end() && isActive(r, it->second) && r->easy_ != nullptr) {
+        if (it != snapshot.end() && isActive(r, it->second) && r->easy_) {
             complete(*r, it->second, code);
         }
     }
@@ -324,17 +313,13 @@ void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
     if (code == CURLE_UNSUPPORTED_PROTOCOL && overTls(r.url_) && r.statusSeen_ >= 300 &&
         r.statusSeen_ < 400) {
         // The redirect names another scheme, so its location is absolute.
-        for (const auto& [name, value] : r.headersSeen_) {
-            if (strcasecmp(name.c_str(), "Location") == 0) {
-                error = "refused a redirect from https to " + value;
-            }
+        if (const auto location = findHeader(r.headersSeen_, "Location")) {
+            error = "refused a redirect from https to " + *location;
         }
     }
     // Unregistered only once the hooks have run, so that a hook can still dispose the request.
-    CURL* easy = static_cast<CURL*>(r.easy_);
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), easy);
-    curl_easy_cleanup(easy);
-    r.easy_ = nullptr;
+    curl_multi_remove_handle(multi_.get(), r.easy_.get());
+    r.easy_.reset();
     const std::shared_ptr<HttpSink> sink = r.sink_;
     if (code == CURLE_OK) {
         sink->onComplete();
@@ -381,7 +366,7 @@ void HttpClient::shutdown() {
 
 void HttpClient::waitForActivity(int ms) {
     if (!active_.empty()) {
-        curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, ms, nullptr);
+        curl_multi_poll(multi_.get(), nullptr, 0, ms, nullptr);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/OpenSslHandles.h"
 #include "engine/PlayerService.h"
+#include "engine/http/CurlHandles.h"
 
 namespace engine {
 
@@ -50,9 +52,9 @@ private:
     void abortAll(const std::string& why);
     static int sslContext(void* curl, void* sslCtx, void* self);
 
-    void* multi_ = nullptr;
+    CurlMultiHandle multi_;
     std::vector<HttpRequest*> active_;
-    std::vector<void*> extraCas_;  // X509*
+    std::vector<CertificateHandle> extraCas_;
     std::string extraCaFile_;
     std::chrono::milliseconds stallTimeout_{60000};
 };

@@ -7,7 +7,6 @@
 #include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/http/HttpClient.h"
-#include "engine/http/MemorySink.h"
 
 namespace engine {
 
@@ -27,27 +26,31 @@ const char* httpResultName(HttpResult result) {
     return "Unknown";
 }
 
-std::unique_ptr<HttpRequest> HttpRequest::get(std::string url) {
-    return std::make_unique<HttpRequest>("GET", std::move(url));
+std::unique_ptr<MemoryRequest> HttpRequest::get(std::string url) {
+    return get(std::move(url), std::make_shared<MemorySink>());
 }
 
-std::unique_ptr<HttpRequest> HttpRequest::post(std::string url, std::vector<std::uint8_t> body,
-                                               std::string contentType) {
-    auto request = std::make_unique<HttpRequest>("POST", std::move(url));
+std::unique_ptr<MemoryRequest> HttpRequest::post(std::string url, std::vector<std::uint8_t> body,
+                                                 std::string contentType) {
+    auto request =
+        std::make_unique<MemoryRequest>("POST", std::move(url), std::make_shared<MemorySink>());
     request->setBody(std::move(body), std::move(contentType));
     return request;
 }
 
-std::unique_ptr<HttpRequest> HttpRequest::post(std::string url, const std::string& body,
-                                               std::string contentType) {
+std::unique_ptr<MemoryRequest> HttpRequest::post(std::string url, const std::string& body,
+                                                 std::string contentType) {
     return post(std::move(url), std::vector<std::uint8_t>(body.begin(), body.end()),
                 std::move(contentType));
 }
 
-HttpRequest::HttpRequest(std::string method, std::string url)
-    : method_(std::move(method)), url_(std::move(url)), sink_(std::make_unique<MemorySink>()) {
+HttpRequest::HttpRequest(std::string method, std::string url, std::shared_ptr<HttpSink> sink)
+    : method_(std::move(method)), url_(std::move(url)), sink_(std::move(sink)) {
     if (method_ != "GET" && method_ != "POST") {
         throw ArgumentError("HttpRequest: unsupported method " + method_);
+    }
+    if (!sink_) {
+        throw ArgumentError("HttpRequest: no sink");
     }
 }
 
@@ -78,16 +81,6 @@ void HttpRequest::setBody(std::vector<std::uint8_t> body, std::string contentTyp
     }
 }
 
-void HttpRequest::setSink(std::shared_ptr<HttpSink> sink) {
-    if (sent_) {
-        throw ArgumentError("HttpRequest: the sink cannot change once the request is sent");
-    }
-    if (!sink) {
-        throw ArgumentError("HttpRequest: no sink");
-    }
-    sink_ = std::move(sink);
-}
-
 void HttpRequest::send() {
     send(Player::current().service<HttpClient>());
 }
@@ -103,9 +96,7 @@ void HttpRequest::send(HttpClient& client) {
 void HttpRequest::abort() {
     if (client_ != nullptr && !done_) {
         client_->remove(*this);
-        if (sink_) {
-            sink_->onFinished();
-        }
+        sink_->onFinished();
         finish(HttpResult::ConnectionError, "Request aborted");
     }
 }
@@ -119,9 +110,7 @@ void HttpRequest::dispose() {
         client_->remove(*this);
     }
     disposed_ = true;
-    if (sink_) {
-        sink_->onDispose();
-    }
+    sink_->onDispose();
 }
 
 void HttpRequest::finish(HttpResult result, std::string error) {
@@ -131,12 +120,7 @@ void HttpRequest::finish(HttpResult result, std::string error) {
 }
 
 std::optional<std::string> HttpRequest::responseHeader(const std::string& name) const {
-    for (auto it = responseHeaders_.rbegin(); it != responseHeaders_.rend(); ++it) {
-        if (strcasecmp(it->first.c_str(), name.c_str()) == 0) {
-            return it->second;
-        }
-    }
-    return std::nullopt;
+    return findHeader(responseHeaders_, name);
 }
 
 float HttpRequest::downloadProgress() const {
@@ -151,14 +135,6 @@ float HttpRequest::downloadProgress() const {
             1.0, static_cast<double>(received_) / static_cast<double>(*contentLength_)));
     }
     return 0;
-}
-
-const std::vector<std::uint8_t>& HttpRequest::data() const {
-    return sink_->data();
-}
-
-std::string HttpRequest::text() const {
-    return sink_->text();
 }
 
 detail::WaitAwaiter HttpRequest::untilDone() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -7,12 +8,17 @@
 #include <vector>
 
 #include "engine/Task.h"
+#include "engine/http/CurlHandles.h"
 #include "engine/http/HttpSink.h"
+#include "engine/http/MemorySink.h"
 
 namespace engine {
 
 class HttpClient;
 struct HttpCallbacks;
+template <class Sink>
+class SinkRequest;
+using MemoryRequest = SinkRequest<MemorySink>;
 
 enum class HttpResult { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
 
@@ -21,18 +27,22 @@ const char* httpResultName(HttpResult result);
 
 // One HTTP request. Made, configured, then sent through the player's HTTP client; its response
 // arrives while the player steps frames. Destroying it (or `dispose`) aborts a transfer still
-// running and disposes its sink.
+// running and disposes its sink. Every request is a SinkRequest of the sink it was made with, so
+// that what only one kind of sink can answer (a body in memory) is asked of that kind alone.
 class HttpRequest {
 public:
-    // A GET or POST request whose body goes to an in-memory sink unless another is set.
-    static std::unique_ptr<HttpRequest> get(std::string url);
-    static std::unique_ptr<HttpRequest> post(std::string url, std::vector<std::uint8_t> body,
-                                             std::string contentType);
-    static std::unique_ptr<HttpRequest> post(std::string url, const std::string& body,
-                                             std::string contentType);
+    // A GET or POST request whose body is kept in memory.
+    static std::unique_ptr<MemoryRequest> get(std::string url);
+    static std::unique_ptr<MemoryRequest> post(std::string url, std::vector<std::uint8_t> body,
+                                               std::string contentType);
+    static std::unique_ptr<MemoryRequest> post(std::string url, const std::string& body,
+                                               std::string contentType);
+    // A GET request whose body goes to `sink`. Shared so that game code may keep a sink past its
+    // request (the request still disposes it).
+    template <class Sink>
+    static std::unique_ptr<SinkRequest<Sink>> get(std::string url, std::shared_ptr<Sink> sink);
 
-    HttpRequest(std::string method, std::string url);
-    ~HttpRequest();
+    virtual ~HttpRequest();
     HttpRequest(const HttpRequest&) = delete;
     HttpRequest& operator=(const HttpRequest&) = delete;
 
@@ -42,10 +52,7 @@ public:
     // Before sending only.
     void setHeader(const std::string& name, const std::string& value);
     void setBody(std::vector<std::uint8_t> body, std::string contentType);
-    // Shared so that game code may keep a sink past its request (the request still disposes it).
-    void setSink(std::shared_ptr<HttpSink> sink);
-    HttpSink* sink() const { return sink_.get(); }
-    const std::shared_ptr<HttpSink>& sharedSink() const { return sink_; }
+    HttpSink& sink() const { return *sink_; }
 
     // Hands the request to the current player's HTTP client. Never throws for network reasons:
     // a request that cannot start ends at once as a connection error.
@@ -69,12 +76,13 @@ public:
     std::uint64_t downloadedBytes() const { return received_; }
     const std::string& error() const { return error_; }
 
-    // The body of an in-memory sink.
-    const std::vector<std::uint8_t>& data() const;
-    std::string text() const;
-
     // Suspends a task until the request is done.
     detail::WaitAwaiter untilDone() const;
+
+protected:
+    // Throws ArgumentError for a method other than GET or POST, or no sink.
+    HttpRequest(std::string method, std::string url, std::shared_ptr<HttpSink> sink);
+    const std::shared_ptr<HttpSink>& sharedSink() const { return sink_; }
 
 private:
     friend class HttpClient;
@@ -91,8 +99,8 @@ private:
 
     HttpClient* client_ = nullptr;  // set while the client holds the request
     std::uint64_t serial_ = 0;      // tells a request from a later one at the same address
-    void* easy_ = nullptr;
-    void* headerList_ = nullptr;
+    CurlHeaderList headerList_;     // declared first: the transfer that uses it goes before it
+    CurlEasyHandle easy_;
     char errorBuffer_[256] = {};
 
     // Filled while the transfer runs; what the sink has not yet seen waits in `pending_`.
@@ -112,5 +120,33 @@ private:
     std::uint64_t received_ = 0;
     std::string error_;
 };
+
+// A request that knows its sink's type, so the sink is reached without a cast and a memory
+// sink's body straight from the request; asking a request of another sink for a body does not
+// compile.
+template <class Sink>
+class SinkRequest final : public HttpRequest {
+    static_assert(std::derived_from<Sink, HttpSink>);
+
+public:
+    SinkRequest(std::string method, std::string url, std::shared_ptr<Sink> sink)
+        : HttpRequest(std::move(method), std::move(url), std::move(sink)) {}
+
+    Sink& sink() const { return static_cast<Sink&>(HttpRequest::sink()); }
+    std::shared_ptr<Sink> sharedSink() const {
+        return std::static_pointer_cast<Sink>(HttpRequest::sharedSink());
+    }
+
+    // The body received so far, and its text decoded by the response's charset.
+    const std::vector<std::uint8_t>& data() const requires std::derived_from<Sink, MemorySink> {
+        return sink().data();
+    }
+    std::string text() const requires std::derived_from<Sink, MemorySink> { return sink().text(); }
+};
+
+template <class Sink>
+std::unique_ptr<SinkRequest<Sink>> HttpRequest::get(std::string url, std::shared_ptr<Sink> sink) {
+    return std::make_unique<SinkRequest<Sink>>("GET", std::move(url), std::move(sink));
+}
 
 }  // namespace engine

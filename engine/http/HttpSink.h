@@ -1,14 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "engine/http/HttpHeaders.h"
 
 namespace engine {
-
-using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // Receives a response body. The HTTP client calls every hook on the main thread, outside of its
 // transfer calls, so a hook may abort or dispose requests.
@@ -28,10 +28,6 @@ public:
     virtual void onFinished() {}
     // The request that owns the sink is being disposed.
     virtual void onDispose() {}
-
-    // The body held in memory; sinks that hold none throw NotImplementedError.
-    virtual const std::vector<std::uint8_t>& data() const;
-    virtual std::string text() const;
 
     // Why the sink stopped the transfer or failed to keep the body; "" when it did not.
     const std::string& failure() const { return failure_; }

@@ -1,7 +1,5 @@
 #include "engine/http/MemorySink.h"
 
-#include <strings.h>
-
 #include "engine/text/CharsetDecoder.h"
 
 namespace engine {
@@ -9,12 +7,8 @@ namespace engine {
 void MemorySink::onResponseStart(long, const HttpHeaders& headers,
                                  std::optional<std::uint64_t> contentLength) {
     body_.clear();
-    charset_.clear();
-    for (const auto& [name, value] : headers) {
-        if (strcasecmp(name.c_str(), "Content-Type") == 0) {
-            charset_ = CharsetDecoder::charsetOf(value);
-        }
-    }
+    const auto contentType = findHeader(headers, "Content-Type");
+    charset_ = contentType ? CharsetDecoder::charsetOf(*contentType) : "";
     // Reserve a sane amount only: the announced length comes from the peer.
     if (contentLength && *contentLength <= (std::uint64_t{64} << 20)) {
         body_.reserve(static_cast<std::size_t>(*contentLength));

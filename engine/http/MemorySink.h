@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/http/HttpSink.h"
 
 namespace engine {
@@ -12,8 +14,8 @@ public:
                          std::optional<std::uint64_t> contentLength) override;
     bool onData(const std::uint8_t* data, std::size_t size) override;
 
-    const std::vector<std::uint8_t>& data() const override { return body_; }
-    std::string text() const override;
+    const std::vector<std::uint8_t>& data() const { return body_; }
+    std::string text() const;
 
 private:
     std::vector<std::uint8_t> body_;

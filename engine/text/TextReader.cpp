@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "engine/Errors.h"
+#include "engine/io/FileDescriptor.h"
 #include "engine/text/StreamCheck.h"
 #include "engine/text/Utf16.h"
 
@@ -66,33 +66,27 @@ private:
 
 class FileSource : public TextReader::Source {
 public:
-    explicit FileSource(const std::filesystem::path& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) {
+    explicit FileSource(const std::filesystem::path& path)
+        : path_(path), fd_(FileDescriptor::open(path, O_RDONLY)) {
+        if (!fd_) {
             throw IoError("cannot open '" + path.string() + "': " + std::strerror(errno));
         }
         // A folder opens but cannot be read; refuse it here, where a bad path is reported.
         struct stat st {};
-        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
-            ::close(fd_);
+        if (::fstat(fd_.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
             throw IoError("cannot open '" + path.string() + "': " + std::strerror(EISDIR));
         }
     }
-    ~FileSource() override { ::close(fd_); }
     std::size_t read(char* dst, std::size_t size) override {
-        for (;;) {
-            const ssize_t n = ::read(fd_, dst, size);
-            if (n >= 0)
-                return static_cast<std::size_t>(n);
-            if (errno == EINTR)
-                continue;
+        const std::ptrdiff_t n = fd_.readSome(dst, size);
+        if (n < 0)
             throw IoError("cannot read '" + path_.string() + "': " + std::strerror(errno));
-        }
+        return static_cast<std::size_t>(n);
     }
 
 private:
     std::filesystem::path path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 // The first CR or LF in [from, size), or size; eight bytes at a time where it can.

@@ -1,13 +1,13 @@
 #include "engine/text/TextWriter.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/io/FileDescriptor.h"
 #include "engine/text/StreamCheck.h"
 
 namespace engine {
@@ -48,32 +48,18 @@ private:
 
 class FileSink : public TextWriter::Sink {
 public:
-    explicit FileSink(const std::filesystem::path& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd_ < 0)
+    explicit FileSink(const std::filesystem::path& path)
+        : path_(path), fd_(FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
+        if (!fd_)
             fail("cannot create");
     }
-    ~FileSink() override {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
     void write(const char* data, std::size_t size) override {
-        while (size > 0) {
-            const ssize_t n = ::write(fd_, data, size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("cannot write");
-            }
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
+        if (!fd_.writeAll(data, size))
+            fail("cannot write");
     }
     void flush() override {}
     void close() override {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
+        if (!fd_.close())
             fail("cannot close");
     }
 
@@ -82,7 +68,7 @@ private:
         throw IoError(std::string(what) + " '" + path_.string() + "': " + std::strerror(errno));
     }
     std::filesystem::path path_;
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 }  // namespace

@@ -13,22 +13,29 @@ namespace engine {
 namespace {
 constexpr int kMaxSide = 16384;
 
+// Frees what libpng holds for an image however the read ends; freeing twice is harmless.
+struct PngImage {
+    PngImage() { image.version = PNG_IMAGE_VERSION; }
+    ~PngImage() { png_image_free(&image); }
+    PngImage(const PngImage&) = delete;
+    PngImage& operator=(const PngImage&) = delete;
+    png_image image{};
+};
+
 bool decodePng(std::span<const std::uint8_t> bytes, int& w, int& h,
                std::vector<std::uint8_t>& out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
+    PngImage png;
+    png_image& image = png.image;
     if (png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) == 0) {
         return false;
     }
     if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
         image.height > kMaxSide) {
-        png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
         return false;
     }
     w = static_cast<int>(image.width);

@@ -23,7 +23,7 @@ TEST(HttpHandOff, ManyTransfersInFlightAreEachAnsweredWhole) {
     server.serve("/file", first);
 
     constexpr int kRequests = 24;
-    std::vector<std::unique_ptr<engine::HttpRequest>> requests;
+    std::vector<std::unique_ptr<engine::MemoryRequest>> requests;
     for (int i = 0; i < kRequests; ++i) {
         requests.push_back(engine::HttpRequest::get(server.url("/file?n=" + std::to_string(i))));
         requests.back()->send();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/Player.h"
 #include "engine/Preferences.h"
@@ -19,7 +21,10 @@ TEST(Preferences, PersistAcrossStoresAndSurviveADamagedFile) {
     EXPECT_EQ(again.getString("LocalCatalogHash"), "abc");
     EXPECT_EQ(again.getInt("GhostSHow"), 1);
     EXPECT_EQ(again.getInt("LocalCatalogHash", 7), 7) << "a text is no integer";
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    // The temporary file it was written through is gone.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
+                            std::filesystem::directory_iterator()),
+              1);
 
     std::ofstream(file) << "{ not json";
     quilltest::LogCapture log;

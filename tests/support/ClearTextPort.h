@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/io/FileDescriptor.h"
+
 namespace quilltest {
 
 // A clear-text port on 127.0.0.1 that listens but never answers: tests ask it how many
@@ -9,9 +11,6 @@ namespace quilltest {
 class ClearTextPort {
 public:
     ClearTextPort();
-    ~ClearTextPort();
-    ClearTextPort(const ClearTextPort&) = delete;
-    ClearTextPort& operator=(const ClearTextPort&) = delete;
 
     // "http://127.0.0.1:<port><path>".
     std::string url(const std::string& path) const;
@@ -19,7 +18,7 @@ public:
     int connections();
 
 private:
-    int fd_ = -1;
+    engine::FileDescriptor fd_;
     int port_ = 0;
     int connections_ = 0;
 };

@@ -5,16 +5,14 @@
 //
 // --entries reads one entry per line (blank lines skipped). The output is written to a temporary
 // file beside it and renamed, so a failed run leaves no half-written image.
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/Errors.h"
 #include "engine/code/MetadataImage.h"
+#include "engine/io/ReplaceFile.h"
 
 namespace {
 
@@ -40,29 +38,6 @@ bool readEntries(const std::string& path, std::vector<std::string>& entries) {
         }
     }
     return !in.bad();
-}
-
-bool writeAtomically(const std::filesystem::path& target, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path temp =
-        target.string() + ".tmp-" + std::to_string(static_cast<long>(getpid()));
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -104,8 +79,12 @@ int main(int argc, char** argv) {
         std::cerr << "quill-aot-image: " << e.what() << "\n";
         return 2;
     }
-    if (!writeAtomically(output, bytes)) {
-        std::cerr << "quill-aot-image: cannot write " << output << "\n";
+    try {
+        engine::ReplaceFile out(output);
+        out.write(bytes);
+        out.commit();
+    } catch (const engine::IoError& e) {
+        std::cerr << "quill-aot-image: " << e.what() << "\n";
         return 1;
     }
     return 0;

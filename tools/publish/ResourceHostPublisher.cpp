@@ -1,7 +1,6 @@
 #include "tools/publish/ResourceHostPublisher.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -10,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/FileBytes.h"
+#include "engine/io/ReplaceFile.h"
 #include "net/Utility.h"
 
 namespace fs = std::filesystem;
@@ -25,13 +25,12 @@ fs::path ResourceHostPublisher::baseFolder(const std::string& base) const {
     return rootFolder() / base;
 }
 
+// Written beside and renamed, so a host serving the folder never hands out half a file.
 void ResourceHostPublisher::writeText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
+    engine::ReplaceFile out(path);
+    out.write(text);
+    out.commit();
 }
 
 void ResourceHostPublisher::writeDebugUsers(const std::string& text) const {
@@ -59,12 +58,9 @@ void ResourceHostPublisher::publishModules(const std::vector<File>& dlls,
             if (zip) {
                 Utility::ZipToFile(f.bytes, target.string());
             } else {
-                std::ofstream out(target, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(f.bytes.data()),
-                          static_cast<std::streamsize>(f.bytes.size()));
-                if (!out) {
-                    throw std::runtime_error("cannot write " + target.string());
-                }
+                engine::ReplaceFile out(target);
+                out.write(f.bytes);
+                out.commit();
             }
             list.push_back({{"file", f.name}, {"hash", Utility::GetFileHash(target.string())}});
         }

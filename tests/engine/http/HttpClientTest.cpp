@@ -240,10 +240,8 @@ private:
 TEST_F(HttpClientTest, ScriptSinkHooksSeeLengthChunksCompletionAndDisposal) {
     const std::string body = bigBody(50000);
     server.serve("/big", body);
-    auto req = HttpRequest::get(server.url("/big"));
-    auto owned = std::make_unique<RecordingSink>(4096);
-    RecordingSink* sink = owned.get();
-    req->setSink(std::move(owned));
+    auto req = HttpRequest::get(server.url("/big"), std::make_shared<RecordingSink>(4096));
+    RecordingSink* sink = &req->sink();
     run(*req);
     EXPECT_EQ(req->result(), HttpResult::Success);
     EXPECT_EQ(sink->lengths, std::vector<std::uint64_t>{50000});
@@ -251,7 +249,6 @@ TEST_F(HttpClientTest, ScriptSinkHooksSeeLengthChunksCompletionAndDisposal) {
     EXPECT_LE(sink->largestChunk, 4096u);
     EXPECT_EQ(sink->completes, 1);
     EXPECT_EQ(sink->disposals, 0);
-    EXPECT_THROW(req->data(), engine::NotImplementedError);
     req->dispose();
     req->dispose();
     EXPECT_EQ(sink->disposals, 1);
@@ -262,11 +259,9 @@ TEST_F(HttpClientTest, RangeRequestSeesPartialContent) {
     server.serve("/r", body);
     server.serve("/ignore", body, "application/octet-stream", TestHttpsServer::RangeMode::Ignore);
 
-    auto req = HttpRequest::get(server.url("/r"));
+    auto req = HttpRequest::get(server.url("/r"), std::make_shared<RecordingSink>(100));
     req->setHeader("Range", "bytes=600-");
-    auto owned = std::make_unique<RecordingSink>(100);
-    RecordingSink* sink = owned.get();
-    req->setSink(std::move(owned));
+    RecordingSink* sink = &req->sink();
     run(*req);
     EXPECT_EQ(req->responseCode(), 206);
     EXPECT_EQ(req->responseHeader("Content-Range"), "bytes 600-999/1000");
@@ -290,10 +285,8 @@ TEST_F(HttpClientTest, RangeRequestSeesPartialContent) {
 
 TEST_F(HttpClientTest, SinkRefusingDataStopsTheTransfer) {
     server.serve("/big", bigBody(200000));
-    auto req = HttpRequest::get(server.url("/big"));
-    auto owned = std::make_unique<RecordingSink>(1000, 3000);
-    RecordingSink* sink = owned.get();
-    req->setSink(std::move(owned));
+    auto req = HttpRequest::get(server.url("/big"), std::make_shared<RecordingSink>(1000, 3000));
+    RecordingSink* sink = &req->sink();
     run(*req);
     EXPECT_EQ(req->result(), HttpResult::DataProcessingError);
     EXPECT_EQ(sink->body.size(), 3000u);
@@ -302,10 +295,8 @@ TEST_F(HttpClientTest, SinkRefusingDataStopsTheTransfer) {
 
 TEST_F(HttpClientTest, AbortEndsAsConnectionErrorAndDeliversNothingMore) {
     server.stallAfter("/slow", bigBody(1000), 100);
-    auto req = HttpRequest::get(server.url("/slow"));
-    auto owned = std::make_unique<RecordingSink>(64);
-    RecordingSink* sink = owned.get();
-    req->setSink(std::move(owned));
+    auto req = HttpRequest::get(server.url("/slow"), std::make_shared<RecordingSink>(64));
+    RecordingSink* sink = &req->sink();
     req->send();
     ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] { return sink->body.size() == 100; }));
     EXPECT_NEAR(req->downloadProgress(), 0.1f, 1e-6);
@@ -341,28 +332,36 @@ TEST_F(HttpClientTest, DestroyingARunningRequestOrThePlayerIsClean) {
     EXPECT_EQ(survivor->result(), HttpResult::ConnectionError);
 }
 
+// Only a request whose sink keeps the body in memory answers with it; asking any other request
+// does not compile.
+template <class Request>
+concept AnswersWithABody = requires(const Request& r) {
+    r.data();
+    r.text();
+};
+static_assert(AnswersWithABody<engine::MemoryRequest>);
+static_assert(!AnswersWithABody<engine::SinkRequest<engine::FileSink>>);
+static_assert(!AnswersWithABody<engine::SinkRequest<RecordingSink>>);
+static_assert(!AnswersWithABody<HttpRequest>);
+
 TEST_F(HttpClientTest, FileSinkWritesTheBodyAndKeepsNoneInMemory) {
     const std::string body = bigBody(40000);
     server.serve("/f", body);
     const auto path = player.root().path() / "out.bin";
-    auto req = HttpRequest::get(server.url("/f"));
-    req->setSink(std::make_unique<engine::FileSink>(path));
+    auto req = HttpRequest::get(server.url("/f"), std::make_shared<engine::FileSink>(path));
     run(*req);
     EXPECT_EQ(req->result(), HttpResult::Success);
     EXPECT_EQ(quilltest::readText(path), body);
-    EXPECT_THROW(req->data(), engine::NotImplementedError);
-    EXPECT_THROW(req->text(), engine::NotImplementedError);
 
     server.serve("/empty", "");
     const auto empty = player.root().path() / "empty.bin";
-    auto none = HttpRequest::get(server.url("/empty"));
-    none->setSink(std::make_unique<engine::FileSink>(empty));
+    auto none = HttpRequest::get(server.url("/empty"), std::make_shared<engine::FileSink>(empty));
     run(*none);
     EXPECT_EQ(none->result(), HttpResult::Success);
     EXPECT_TRUE(std::filesystem::exists(empty));
 
-    auto bad = HttpRequest::get(server.url("/f"));
-    bad->setSink(std::make_unique<engine::FileSink>(player.root().path() / "no/such/dir/x"));
+    auto bad = HttpRequest::get(server.url("/f"), std::make_shared<engine::FileSink>(
+                                                      player.root().path() / "no/such/dir/x"));
     run(*bad);
     EXPECT_EQ(bad->result(), HttpResult::DataProcessingError);
     EXPECT_NE(bad->error().find("cannot write"), std::string::npos);
