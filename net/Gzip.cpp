@@ -1,0 +1,109 @@
+#include "net/Gzip.h"
+
+#include <endian.h>
+#include <fcntl.h>
+#include <isa-l/igzip_lib.h>
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "engine/Errors.h"
+#include "net/MappedFile.h"
+#include "net/PendingFile.h"
+#include "net/PosixIo.h"
+
+namespace net {
+namespace {
+
+// No deflate stream expands its input by more than this factor.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
+// The trailer's size field is exact for one member below 4 GiB. Damaged data can claim any
+// size, so the guess is held to what deflate can expand to.
+std::size_t sizeGuess(std::span<const std::uint8_t> in) {
+    std::uint32_t isize = 0;
+    std::memcpy(&isize, in.data() + in.size() - 4, 4);
+    isize = le32toh(isize);
+    return std::max<std::size_t>(
+        std::min<std::uint64_t>(isize, std::uint64_t{in.size()} * kMaxDeflateRatio), 1);
+}
+
+void startMember(inflate_state& state) {
+    isal_inflate_init(&state);
+    state.crc_flag = ISAL_GZIP;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
+    const std::span<const std::uint8_t> in = file.bytes();
+    const std::string& path = file.path();
+    if (in.size() < 18) {
+        throw engine::FormatError("'" + path + "' is not gzip data");
+    }
+    std::vector<std::uint8_t> out(sizeGuess(in));
+    auto state = std::make_unique<inflate_state>();
+    startMember(*state);
+    std::size_t inPos = 0;
+    std::size_t outLen = 0;
+    std::size_t released = 0;
+    for (;;) {
+        const std::size_t inWindow = std::min(MappedFile::kWindow, in.size() - inPos);
+        const std::size_t outRoom =
+            std::min<std::size_t>(out.size() - outLen, std::numeric_limits<std::uint32_t>::max());
+        state->next_in = const_cast<std::uint8_t*>(in.data() + inPos);
+        state->avail_in = static_cast<std::uint32_t>(inWindow);
+        state->next_out = out.data() + outLen;
+        state->avail_out = static_cast<std::uint32_t>(outRoom);
+        const int result = isal_inflate(state.get());
+        inPos += inWindow - state->avail_in;
+        outLen += outRoom - state->avail_out;
+        if (result < 0) {
+            throw engine::FormatError("'" + path + "' is not valid gzip data");
+        }
+        if (inPos - released >= MappedFile::kWindow) {
+            file.release(released, inPos);
+            released = inPos;
+        }
+        if (state->block_state == ISAL_BLOCK_FINISH) {
+            if (inPos == in.size()) {
+                break;
+            }
+            startMember(*state);  // another member follows
+        } else if (state->avail_out == 0 && outLen == out.size()) {
+            if (out.size() > out.max_size() / 2) {
+                throw engine::OverflowError("'" + path + "' decompresses beyond memory");
+            }
+            out.resize(std::max(out.size() * 2, out.size() + in.size()));
+        } else if (inPos == in.size()) {
+            throw engine::FormatError("'" + path + "' is not valid gzip data: it ends early");
+        }
+    }
+    file.release(released, in.size());
+    out.resize(outLen);
+    return out;
+}
+
+void Gzip::compressToFile(std::span<const std::uint8_t> data, const std::string& path) {
+    posix::ensureParentFolder(path);
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> c(
+        libdeflate_alloc_compressor(6), libdeflate_free_compressor);
+    if (!c) {
+        throw std::bad_alloc();
+    }
+    std::size_t bound = libdeflate_gzip_compress_bound(c.get(), data.size());
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[bound]);
+    std::size_t packed =
+        libdeflate_gzip_compress(c.get(), data.data(), data.size(), out.get(), bound);
+    if (packed == 0) {
+        throw engine::Error("gzip compression of '" + path + "' failed");
+    }
+    PendingFile file(AT_FDCWD, path);
+    posix::writeAll(file.fd(), out.get(), packed, path);
+    file.commit();
+}
+
+}  // namespace net
