@@ -4,7 +4,6 @@
 
 #include "engine/AssetSystem.h"
 #include "engine/Errors.h"
-#include "engine/FileBytes.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -15,6 +14,9 @@
 #include "launcher/HotUpdateConfig.h"
 #include "launcher/RefDefines.h"
 #include "launcher/TextUtil.h"
+#include "net/Gzip.h"
+#include "net/MappedFile.h"
+#include "net/Md5.h"
 #include "net/Utility.h"
 #include "net/WebExtentions.h"
 #include "sdk/core/CoreManager.h"
@@ -207,15 +209,19 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
         co_return;
     }
     const std::string local = engine::Paths::persistentDataPath() + "/HotUpdate/" + entry.file;
-    std::string localHash = Utility::GetFileHash(local);
+    // One open and one mapping of the stored file serve its digest and then its bytes.
+    std::optional<net::MappedFile> stored = net::MappedFile::open(local);
+    std::string localHash = stored ? net::Md5::of(*stored) : "";
     if (entry.hash != localHash) {
         Log::error("============= Need Update " + entry.file);
+        stored.reset();
         co_await GetWebFile(Consts::ResUrlBase() + folder + entry.file, local);
         if (isCode) {
             raise(3, std::to_string(dllIndex_) + "/" + std::to_string(dllCount_));
             ++dllIndex_;
         }
-        localHash = Utility::GetFileHash(local);
+        stored = net::MappedFile::open(local);
+        localHash = stored ? net::Md5::of(*stored) : "";
     } else {
         Log::error("============= Need NOT Update " + entry.file);
     }
@@ -225,15 +231,12 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
         *ok = false;
         co_return;
     }
-    if (zip) {
-        auto bytes = Utility::UnZipFile(local);
-        if (!bytes) {
-            throw engine::IoError("cannot read " + local);
-        }
-        into.set(entry.file, std::move(*bytes));
-    } else {
-        into.set(entry.file, engine::readFileBytes(local));
+    if (!stored) {
+        throw engine::IoError("cannot read " + local);  // something other than a file is there
     }
+    const auto content = stored->bytes();
+    into.set(entry.file, zip ? net::Gzip::decompress(*stored)
+                             : OrderedByteMap::Bytes(content.begin(), content.end()));
 }
 
 // The one-shot task owns its callback. When that task ends, called back or not, the callback
@@ -267,14 +270,14 @@ engine::Task Loading::GetWebText(std::string path, TextCallback cb) {
 
 engine::Task Loading::GetWebFile(std::string path, std::string savePath) {
     co_await awaitFetch([&](std::function<void()> done) {
-        WebExtentions::GetWebFile(self(), path, true, savePath, [done](const auto&) { done(); });
+        WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
     });
 }
 
 engine::Task Loading::GetWebTextFile(std::string path, std::string savePath) {
     co_await awaitFetch([&](std::function<void()> done) {
-        WebExtentions::GetWebTextFile(self(), path, true, savePath,
-                                      [done](const auto&) { done(); });
+        // The text is not used, so it is neither read back nor decoded.
+        WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
     });
 }
 

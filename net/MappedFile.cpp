@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -12,8 +11,6 @@
 
 namespace net {
 namespace {
-
-std::atomic<std::uint64_t> openCount{0};
 
 std::size_t pageSize() {
     static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -34,7 +31,6 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
         }
         posix::throwIo("cannot open file", path, errno);
     }
-    openCount.fetch_add(1, std::memory_order_relaxed);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) {
         posix::throwIo("cannot read file", path, errno);
@@ -52,10 +48,6 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
     }
     ::madvise(data, size, MADV_SEQUENTIAL);
     return MappedFile(path, std::move(fd), static_cast<const std::uint8_t*>(data), size);
-}
-
-std::uint64_t MappedFile::opens() {
-    return openCount.load(std::memory_order_relaxed);
 }
 
 MappedFile::MappedFile(std::string path, FileDescriptor fd, const std::uint8_t* data,

@@ -21,9 +21,6 @@ public:
     // when one exists but cannot be opened or mapped.
     static std::optional<MappedFile> open(const std::string& path);
 
-    // How many files this process has opened through open(); tests count reads with it.
-    static std::uint64_t opens();
-
     ~MappedFile();
     MappedFile(MappedFile&& other) noexcept;
     MappedFile& operator=(MappedFile&& other) noexcept;

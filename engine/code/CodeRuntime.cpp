@@ -76,11 +76,6 @@ void checkElf(std::span<const std::uint8_t> bytes) {
     }
 }
 
-std::size_t digestOf(std::span<const std::uint8_t> bytes) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 bool sameContent(int fd, std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> chunk(1 << 16);
     std::size_t offset = 0;
@@ -174,10 +169,10 @@ std::unique_ptr<detail::ModuleRecord> readDescription(const abi::ModuleInfo* inf
 CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
     checkElf(bytes);
     Registry& reg = registry();
-    const std::size_t digest = digestOf(bytes);
+    // Only a module of the same size can hold the same bytes; its in-memory file is compared,
+    // so no pass over the bytes is made for a module that is new.
     for (const auto& module : reg.modules) {
-        if (module->size == bytes.size() && module->digest == digest &&
-            sameContent(module->fd, bytes)) {
+        if (module->size == bytes.size() && sameContent(module->fd, bytes)) {
             return CodeModule(module.get());
         }
     }
@@ -225,7 +220,6 @@ CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
     record->library = library;
     record->fd = fd;
     record->size = bytes.size();
-    record->digest = digest;
     reg.modules.push_back(std::move(record));
     return CodeModule(reg.modules.back().get());
 }
