@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +33,23 @@ std::size_t sizeGuess(std::span<const std::uint8_t> in) {
         std::min<std::uint64_t>(isize, std::uint64_t{in.size()} * kMaxDeflateRatio), 1);
 }
 
+// An output buffer of `size` bytes, its pages faulted in by one call rather than one fault per
+// page as the inflater first writes them; where the system cannot, they fault in as usual.
+std::vector<std::uint8_t> outputBuffer(std::size_t size) {
+    std::vector<std::uint8_t> out;
+    out.reserve(size);
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto begin = (reinterpret_cast<std::uintptr_t>(out.data()) + page - 1) / page * page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(out.data()) + size) / page * page;
+#ifdef MADV_POPULATE_WRITE
+    if (begin < end) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    }
+#endif
+    out.resize(size);
+    return out;
+}
+
 void startMember(inflate_state& state) {
     isal_inflate_init(&state);
     state.crc_flag = ISAL_GZIP;
@@ -44,7 +63,7 @@ std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
     if (in.size() < 18) {
         throw engine::FormatError("'" + path + "' is not gzip data");
     }
-    std::vector<std::uint8_t> out(sizeGuess(in));
+    std::vector<std::uint8_t> out = outputBuffer(sizeGuess(in));
     auto state = std::make_unique<inflate_state>();
     startMember(*state);
     std::size_t inPos = 0;

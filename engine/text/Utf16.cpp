@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/text/ByteScan.h"
+
 namespace engine::utf16 {
 namespace {
 
@@ -51,12 +53,6 @@ Step decodeOne(const std::uint8_t* p, const std::uint8_t* end) {
         cp = (cp << 6) | (b & 0x3F);
     }
     return {need + 1, cp};
-}
-
-bool allAscii8(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return (v & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -168,22 +164,91 @@ std::string fromUtf16(std::u16string_view text) {
     return out;
 }
 
+namespace {
+
+// The bytes of 32 that play each part in UTF-8, one bit per byte. `odd` marks bytes no valid text
+// holds (C0, C1, F5 to FF) and the leads whose second byte has a narrower range (E0, ED, F0, F4).
+struct ByteParts {
+    std::uint32_t tail, lead2, lead3, lead4, odd;
+};
+
+ByteParts partsOf(const std::uint8_t* p) {
+    using Signed = signed char __attribute__((vector_size(16)));
+    const auto bits = [](Signed marks) {
+        return scan::detail::maskOf(reinterpret_cast<scan::detail::Block>(marks));
+    };
+    ByteParts parts{};
+    for (int half = 0; half < 2; ++half) {
+        // Shifted so that 0x80 to 0xFF compare as 0 to 127 in signed bytes.
+        const Signed y = reinterpret_cast<Signed>(
+            scan::detail::load(reinterpret_cast<const char*>(p) + 16 * half) ^ 0x80);
+        const int at = 16 * half;
+        parts.tail |= bits((y >= 0) & (y < 0x40)) << at;
+        parts.lead2 |= bits((y >= 0x42) & (y <= 0x5F)) << at;
+        parts.lead3 |= bits((y >= 0x60) & (y <= 0x6F)) << at;
+        parts.lead4 |= bits((y >= 0x70) & (y <= 0x74)) << at;
+        parts.odd |= bits((y == 0x40) | (y == 0x41) | (y >= 0x75) | (y == 0x60) | (y == 0x6D) |
+                          (y == 0x70) | (y == 0x74))
+                     << at;
+    }
+    return parts;
+}
+
+// Checks the character at p (not ASCII): its length, or 0 when it is not valid UTF-8 there.
+int validCharAt(const std::uint8_t* p, const std::uint8_t* end) {
+    const Step s = decodeOne(p, end);
+    return s.len > 0 ? s.len : 0;
+}
+
+}  // namespace
+
 std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
-    while (p < end) {
-        if (end - p >= 8 && allAscii8(p)) {
-            p += 8;
+    // Blocks of 32 bytes are checked whole, without a branch per character: ASCII, or every
+    // lead followed by exactly its continuation bytes. A block starts on a character, so one
+    // whose last character runs past it is followed by a block starting there.
+    while (end - p >= 32) {
+        const scan::detail::Block a = scan::detail::load(reinterpret_cast<const char*>(p));
+        const scan::detail::Block b = scan::detail::load(reinterpret_cast<const char*>(p) + 16);
+        if ((scan::detail::maskOf(a) | scan::detail::maskOf(b)) == 0) {
+            p += 32;
             continue;
         }
+        const ByteParts parts = partsOf(p);
+        const std::uint64_t l2 = parts.lead2, l3 = parts.lead3, l4 = parts.lead4;
+        const std::uint64_t tails =
+            (l2 << 1) | (l3 << 1) | (l3 << 2) | (l4 << 1) | (l4 << 2) | (l4 << 3);
+        if (parts.odd == 0 && static_cast<std::uint32_t>(tails) == parts.tail) {
+            if ((tails >> 32) == 0) {
+                p += 32;
+            } else {
+                p += 31 - __builtin_clz(parts.lead2 | parts.lead3 | parts.lead4);
+            }
+            continue;
+        }
+        // Character by character through this block, to the first character past it.
+        const std::uint8_t* blockEnd = p + 32;
+        while (p < blockEnd) {
+            if (*p < 0x80) {
+                ++p;
+                continue;
+            }
+            const int length = validCharAt(p, end);
+            if (length == 0)
+                return static_cast<std::size_t>(p - data);
+            p += length;
+        }
+    }
+    while (p < end) {
         if (*p < 0x80) {
             ++p;
             continue;
         }
-        Step s = decodeOne(p, end);
-        if (s.len <= 0)
+        const int length = validCharAt(p, end);
+        if (length == 0)
             break;
-        p += s.len;
+        p += length;
     }
     return static_cast<std::size_t>(p - data);
 }
