@@ -10,11 +10,13 @@ bench_build_dir() {
 bench_build() {
   local build
   build="$(bench_build_dir)"
+  mkdir -p "$build"
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILL_TESTS=OFF -DQUILL_BENCH=ON \
-      >/dev/null
+      >"$build/bench-build.log" 2>&1 || { cat "$build/bench-build.log" >&2; exit 1; }
   fi
-  cmake --build "$build" -j "${QUILL_BENCH_JOBS:-6}" --target "$@" >/dev/null
+  cmake --build "$build" -j "${QUILL_BENCH_JOBS:-6}" --target "$@" >"$build/bench-build.log" 2>&1 ||
+    { tail -n 40 "$build/bench-build.log" >&2; exit 1; }
 }
 
 # Fails with a hint when a tool the benchmark compares with is missing; installs nothing.

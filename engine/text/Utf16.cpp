@@ -194,10 +194,21 @@ ByteParts partsOf(const std::uint8_t* p) {
     return parts;
 }
 
-// Checks the character at p (not ASCII): its length, or 0 when it is not valid UTF-8 there.
-int validCharAt(const std::uint8_t* p, const std::uint8_t* end) {
-    const Step s = decodeOne(p, end);
-    return s.len > 0 ? s.len : 0;
+// Passes over characters one by one from p until `limit` (the last may run past it); stops
+// before `limit` only at one that is not valid UTF-8.
+const std::uint8_t* passChars(const std::uint8_t* p, const std::uint8_t* limit,
+                              const std::uint8_t* end) {
+    while (p < limit) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const Step s = decodeOne(p, end);
+        if (s.len <= 0)
+            return p;
+        p += s.len;
+    }
+    return p;
 }
 
 }  // namespace
@@ -229,27 +240,11 @@ std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
         }
         // Character by character through this block, to the first character past it.
         const std::uint8_t* blockEnd = p + 32;
-        while (p < blockEnd) {
-            if (*p < 0x80) {
-                ++p;
-                continue;
-            }
-            const int length = validCharAt(p, end);
-            if (length == 0)
-                return static_cast<std::size_t>(p - data);
-            p += length;
-        }
+        p = passChars(p, blockEnd, end);
+        if (p < blockEnd)
+            return static_cast<std::size_t>(p - data);
     }
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int length = validCharAt(p, end);
-        if (length == 0)
-            break;
-        p += length;
-    }
+    p = passChars(p, end, end);
     return static_cast<std::size_t>(p - data);
 }
 
