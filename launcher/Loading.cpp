@@ -234,9 +234,11 @@ engine::Task Loading::updateEntry(const HotFileInfo& entry, const char* folder, 
     if (!stored) {
         throw engine::IoError("cannot read " + local);  // something other than a file is there
     }
-    const auto content = stored->bytes();
-    into.set(entry.file, zip ? net::Gzip::decompress(*stored)
-                             : OrderedByteMap::Bytes(content.begin(), content.end()));
+    if (zip) {
+        into.set(entry.file, net::Gzip::decompressToMemoryFile(*stored));
+    } else {
+        into.set(entry.file, stored->bytes());
+    }
 }
 
 // The one-shot task owns its callback. When that task ends, called back or not, the callback

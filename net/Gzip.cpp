@@ -55,15 +55,12 @@ void startMember(inflate_state& state) {
     state.crc_flag = ISAL_GZIP;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
+// Inflates every member of the file into `out`, which offers data(), capacity() and grow(n),
+// and returns the number of bytes written.
+template <class Output>
+std::size_t inflateInto(const MappedFile& file, Output& out) {
     const std::span<const std::uint8_t> in = file.bytes();
     const std::string& path = file.path();
-    if (in.size() < 18) {
-        throw engine::FormatError("'" + path + "' is not gzip data");
-    }
-    std::vector<std::uint8_t> out = outputBuffer(sizeGuess(in));
     auto state = std::make_unique<inflate_state>();
     startMember(*state);
     std::size_t inPos = 0;
@@ -71,8 +68,8 @@ std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
     std::size_t released = 0;
     for (;;) {
         const std::size_t inWindow = std::min(MappedFile::kWindow, in.size() - inPos);
-        const std::size_t outRoom =
-            std::min<std::size_t>(out.size() - outLen, std::numeric_limits<std::uint32_t>::max());
+        const std::size_t outRoom = std::min<std::size_t>(
+            out.capacity() - outLen, std::numeric_limits<std::uint32_t>::max());
         state->next_in = const_cast<std::uint8_t*>(in.data() + inPos);
         state->avail_in = static_cast<std::uint32_t>(inWindow);
         state->next_out = out.data() + outLen;
@@ -92,18 +89,53 @@ std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
                 break;
             }
             startMember(*state);  // another member follows
-        } else if (state->avail_out == 0 && outLen == out.size()) {
-            if (out.size() > out.max_size() / 2) {
+        } else if (state->avail_out == 0 && outLen == out.capacity()) {
+            if (out.capacity() > std::numeric_limits<std::size_t>::max() / 4) {
                 throw engine::OverflowError("'" + path + "' decompresses beyond memory");
             }
-            out.resize(std::max(out.size() * 2, out.size() + in.size()));
+            out.grow(std::max(out.capacity() * 2, out.capacity() + in.size()));
         } else if (inPos == in.size()) {
             throw engine::FormatError("'" + path + "' is not valid gzip data: it ends early");
         }
     }
     file.release(released, in.size());
-    out.resize(outLen);
-    return out;
+    return outLen;
+}
+
+// A vector as the inflater's output.
+class VectorOutput {
+public:
+    explicit VectorOutput(std::size_t capacity) : bytes_(outputBuffer(capacity)) {}
+    std::uint8_t* data() { return bytes_.data(); }
+    std::size_t capacity() const { return bytes_.size(); }
+    void grow(std::size_t capacity) { bytes_.resize(capacity); }
+    std::vector<std::uint8_t> take(std::size_t size) {
+        bytes_.resize(size);
+        return std::move(bytes_);
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+void checkSize(const MappedFile& file) {
+    if (file.size() < 18) {
+        throw engine::FormatError("'" + file.path() + "' is not gzip data");
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
+    checkSize(file);
+    VectorOutput out(sizeGuess(file.bytes()));
+    return out.take(inflateInto(file, out));
+}
+
+engine::MemoryFile Gzip::decompressToMemoryFile(const MappedFile& file) {
+    checkSize(file);
+    engine::MemoryFile::Writer out(sizeGuess(file.bytes()));
+    return out.seal(inflateInto(file, out));
 }
 
 void Gzip::compressToFile(std::span<const std::uint8_t> data, const std::string& path) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/code/MemoryFile.h"
+
 namespace net {
 
 class MappedFile;
@@ -19,6 +21,8 @@ public:
     // (grown only when the file holds more than one member or lies about it). Data that is not
     // gzip throws engine::FormatError.
     static std::vector<std::uint8_t> decompress(const MappedFile& file);
+    // The same into an in-memory file, which a code module loads from without a copy.
+    static engine::MemoryFile decompressToMemoryFile(const MappedFile& file);
 
     // Writes `data` as one gzip member at the customary level, replacing the file at `path`
     // only once it is complete.

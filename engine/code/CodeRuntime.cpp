@@ -93,29 +93,6 @@ bool sameContent(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-int writeMemfd(std::span<const std::uint8_t> bytes) {
-    const int fd = memfd_create("quill-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) {
-        throw IoError("code module: cannot make an in-memory file: " + errnoText());
-    }
-    std::size_t offset = 0;
-    while (offset < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + offset, bytes.size() - offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const std::string why = errnoText();
-            close(fd);
-            throw IoError("code module: cannot write the in-memory file: " + why);
-        }
-        offset += static_cast<std::size_t>(n);
-    }
-    // Sealed, so the mapping stays the bytes the caller checked.
-    fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    return fd;
-}
-
 const char* checkedName(const char* name, const char* what) {
     if (name == nullptr || *name == '\0') {
         throw FormatError(std::string("code module: its description has an unnamed ") + what);
@@ -168,6 +145,12 @@ std::unique_ptr<detail::ModuleRecord> readDescription(const abi::ModuleInfo* inf
 
 CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
     checkElf(bytes);
+    return loadModule(MemoryFile::copyOf(bytes));
+}
+
+CodeModule CodeRuntime::loadModule(const MemoryFile& file) {
+    const std::span<const std::uint8_t> bytes = file.bytes();
+    checkElf(bytes);
     Registry& reg = registry();
     // Only a module of the same size can hold the same bytes; its in-memory file is compared,
     // so no pass over the bytes is made for a module that is new.
@@ -177,7 +160,11 @@ CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
         }
     }
 
-    const int fd = writeMemfd(bytes);
+    // The module keeps a descriptor of its own: the file outlives whoever made it.
+    const int fd = fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        throw IoError("code module: cannot keep its in-memory file: " + errnoText());
+    }
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

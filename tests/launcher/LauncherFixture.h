@@ -21,7 +21,7 @@
 namespace launchertest {
 
 using Bytes = std::vector<std::uint8_t>;
-using Entries = std::vector<OrderedByteMap::Entry>;
+using Entries = std::vector<std::pair<std::string, Bytes>>;
 
 // The program's one resource host: the launcher reads its root URL once per process, so the
 // server is made, and named in QUILL_RESOURCE_HOST, before anything reads it.
