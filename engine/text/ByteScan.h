@@ -11,6 +11,7 @@ namespace engine::scan {
 namespace detail {
 
 using Block = std::uint8_t __attribute__((vector_size(16)));
+using Chars = char __attribute__((vector_size(16)));
 
 inline Block load(const char* p) {
     Block b;
