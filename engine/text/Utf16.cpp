@@ -166,29 +166,31 @@ std::string fromUtf16(std::u16string_view text) {
 
 namespace {
 
-// The bytes of 32 that play each part in UTF-8, one bit per byte. `odd` marks bytes no valid text
-// holds (C0, C1, F5 to FF) and the leads whose second byte has a narrower range (E0, ED, F0, F4).
+// The bytes of 32 that play each part in UTF-8, one bit per byte: continuation bytes, and the
+// leads of two or more, three or more and four bytes. `odd` marks bytes no valid text holds (C0,
+// C1, F5 to FF) and the leads whose second byte has a narrower range (E0, ED, F0, F4).
 struct ByteParts {
-    std::uint32_t tail, lead2, lead3, lead4, odd;
+    std::uint32_t tail, lead2up, lead3up, lead4, odd;
 };
 
 ByteParts partsOf(const std::uint8_t* p) {
     using Signed = signed char __attribute__((vector_size(16)));
-    const auto bits = [](Signed marks) {
-        return scan::detail::maskOf(reinterpret_cast<scan::detail::Block>(marks));
+    using scan::detail::Block;
+    const auto bits = [](auto marks) {
+        return scan::detail::maskOf(reinterpret_cast<Block>(marks));
     };
     ByteParts parts{};
     for (int half = 0; half < 2; ++half) {
+        const Block x = scan::detail::load(reinterpret_cast<const char*>(p) + 16 * half);
         // Shifted so that 0x80 to 0xFF compare as 0 to 127 in signed bytes.
-        const Signed y = reinterpret_cast<Signed>(
-            scan::detail::load(reinterpret_cast<const char*>(p) + 16 * half) ^ 0x80);
+        const Signed y = reinterpret_cast<Signed>(x ^ 0x80);
         const int at = 16 * half;
-        parts.tail |= bits((y >= 0) & (y < 0x40)) << at;
-        parts.lead2 |= bits((y >= 0x42) & (y <= 0x5F)) << at;
-        parts.lead3 |= bits((y >= 0x60) & (y <= 0x6F)) << at;
-        parts.lead4 |= bits((y >= 0x70) & (y <= 0x74)) << at;
-        parts.odd |= bits((y == 0x40) | (y == 0x41) | (y >= 0x75) | (y == 0x60) | (y == 0x6D) |
-                          (y == 0x70) | (y == 0x74))
+        parts.tail |= bits((x & 0xC0) == 0x80) << at;
+        parts.lead2up |= bits(y >= 0x40) << at;
+        parts.lead3up |= bits(y >= 0x60) << at;
+        parts.lead4 |= bits(y >= 0x70) << at;
+        parts.odd |= bits(((x & 0xFE) == 0xC0) | (y >= 0x75) | (x == 0xE0) | (x == 0xED) |
+                          (x == 0xF0) | (x == 0xF4))
                      << at;
     }
     return parts;
@@ -227,14 +229,15 @@ std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
             continue;
         }
         const ByteParts parts = partsOf(p);
-        const std::uint64_t l2 = parts.lead2, l3 = parts.lead3, l4 = parts.lead4;
-        const std::uint64_t tails =
-            (l2 << 1) | (l3 << 1) | (l3 << 2) | (l4 << 1) | (l4 << 2) | (l4 << 3);
+        // A lead of n bytes expects continuation bytes at the n - 1 places after it.
+        const std::uint64_t tails = (std::uint64_t{parts.lead2up} << 1) |
+                                    (std::uint64_t{parts.lead3up} << 2) |
+                                    (std::uint64_t{parts.lead4} << 3);
         if (parts.odd == 0 && static_cast<std::uint32_t>(tails) == parts.tail) {
             if ((tails >> 32) == 0) {
                 p += 32;
             } else {
-                p += 31 - __builtin_clz(parts.lead2 | parts.lead3 | parts.lead4);
+                p += 31 - __builtin_clz(parts.lead2up);
             }
             continue;
         }
