@@ -28,7 +28,7 @@ void HotAssembly_Load::LoadMetadataForAOTAssemblies(const OrderedByteMap& aotMet
     constexpr auto mode = engine::MetadataMode::SuperSet;
     for (const auto& [name, bytes] : aotMetaAssemblys) {
         Log::error("LoadMetadataForAOTAssembly:" + name);
-        const auto result = engine::CodeRuntime::supplementMetadata(bytes, mode);
+        const auto result = engine::CodeRuntime::supplementMetadata(bytes.bytes(), mode);
         Log::info("LoadMetadataForAOTAssembly:" + name +
                   ". mode:" + engine::metadataModeName(mode) + " ret:" + result.name());
     }

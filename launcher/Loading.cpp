@@ -6,7 +6,6 @@
 #include "engine/AssetSystem.h"
 #include "engine/Callback.h"
 #include "engine/Errors.h"
-#include "engine/FileBytes.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -17,6 +16,9 @@
 #include "launcher/HotUpdateConfig.h"
 #include "launcher/RefDefines.h"
 #include "launcher/TextUtil.h"
+#include "net/Gzip.h"
+#include "net/MappedFile.h"
+#include "net/Md5.h"
 #include "net/Utility.h"
 #include "net/WebExtentions.h"
 #include "sdk/core/CoreManager.h"
@@ -246,15 +248,19 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, const char* fo
         co_return false;
     }
     const std::string local = engine::Paths::persistentDataPath() + "/HotUpdate/" + entry.file;
-    std::string localHash = Utility::GetFileHash(local);
+    // One open and one mapping of the stored file serve its digest and then its bytes.
+    std::optional<net::MappedFile> stored = net::MappedFile::open(local);
+    std::string localHash = stored ? net::Md5::of(*stored) : "";
     if (entry.hash != localHash) {
         Log::error("============= Need Update " + entry.file);
+        stored.reset();
         co_await GetWebFile(Consts::ResUrlBase() + folder + entry.file, local);
         if (isCode) {
             raise(3, std::to_string(dllIndex_) + "/" + std::to_string(dllCount_));
             ++dllIndex_;
         }
-        localHash = Utility::GetFileHash(local);
+        stored = net::MappedFile::open(local);
+        localHash = stored ? net::Md5::of(*stored) : "";
     } else {
         Log::error("============= Need NOT Update " + entry.file);
     }
@@ -263,14 +269,13 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, const char* fo
                    entry.hash + " found " + localHash);
         co_return false;
     }
+    if (!stored) {
+        throw engine::IoError("cannot read " + local);  // something other than a file is there
+    }
     if (zip) {
-        auto bytes = Utility::UnZipFile(local);
-        if (!bytes) {
-            throw engine::IoError("cannot read " + local);
-        }
-        into.set(entry.file, std::move(*bytes));
+        into.set(entry.file, net::Gzip::decompressToMemoryFile(*stored));
     } else {
-        into.set(entry.file, engine::readFileBytes(local));
+        into.set(entry.file, stored->bytes());
     }
     co_return true;
 }
@@ -301,14 +306,14 @@ engine::Task<std::optional<std::string>> Loading::GetWebText(std::string path,
 
 engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
     co_await engine::callback([&](engine::Done<> done) {
-        WebExtentions::GetWebFile(self(), path, true, savePath, [done](const auto&) { done(); });
+        WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
     });
 }
 
 engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
     co_await engine::callback([&](engine::Done<> done) {
-        WebExtentions::GetWebTextFile(self(), path, true, savePath,
-                                      [done](const auto&) { done(); });
+        // The text is not used, so it is neither read back nor decoded.
+        WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
     });
 }
 

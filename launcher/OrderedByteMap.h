@@ -1,16 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "engine/code/MemoryFile.h"
+
 // A map from a file name to bytes that iterates in the order keys were first stored; storing
-// under a present key replaces its bytes and keeps its place.
+// under a present key replaces its bytes and keeps its place. The bytes are held in in-memory
+// files, from which the code runtime loads modules as they are.
 class OrderedByteMap {
 public:
-    using Bytes = std::vector<std::uint8_t>;
+    using Bytes = engine::MemoryFile;
     using Entry = std::pair<std::string, Bytes>;
 
     void set(const std::string& key, Bytes bytes) {
@@ -21,6 +25,10 @@ public:
         }
         index_.emplace(key, entries_.size());
         entries_.emplace_back(key, std::move(bytes));
+    }
+    // Stores a copy of `bytes`.
+    void set(const std::string& key, std::span<const std::uint8_t> bytes) {
+        set(key, Bytes::copyOf(bytes));
     }
 
     const Bytes* find(const std::string& key) const {

@@ -141,21 +141,14 @@ engine::Task<> WebExtentions::coGetWebText(bool addTimestamp, std::string url, T
 }
 
 engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
-                                         BytesCallback onGet) {
+                                         FileFinish finish) {
     url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     prepareSavePath(savePath);
     auto req = sendToFile(url, savePath);
     co_await req->untilDone();
-    if (req->result() == engine::HttpResult::Success) {
-        Bytes bytes = engine::readFileBytes(savePath);
-        if (onGet) {
-            onGet(std::move(bytes));
-        }
-    } else if (onGet) {
-        onGet(std::nullopt);
-    }
+    finish(req->result() == engine::HttpResult::Success, savePath);
     if (isTemp) {
         removeQuietly(savePath);
     }
@@ -202,7 +195,28 @@ void WebExtentions::GetWebFile(const Mono& mono, const std::string& url,
 
 void WebExtentions::GetWebFile(const Mono& mono, const std::string& url, bool addTimestamp,
                                const std::string& savePath, BytesCallback onGet) {
-    runner(mono).startTask(coGetWebFile(addTimestamp, url, savePath, std::move(onGet)));
+    // The file is read back only for a callback, in one sized read.
+    auto finish = [onGet = std::move(onGet)](bool ok, const std::string& path) {
+        if (!onGet) {
+            return;
+        }
+        if (ok) {
+            onGet(engine::readFileBytes(path));
+        } else {
+            onGet(std::nullopt);
+        }
+    };
+    runner(mono).startTask(coGetWebFile(addTimestamp, url, savePath, std::move(finish)));
+}
+
+void WebExtentions::SaveWebFile(const Mono& mono, const std::string& url, bool addTimestamp,
+                                const std::string& savePath, SavedCallback onDone) {
+    auto finish = [onDone = std::move(onDone)](bool ok, const std::string&) {
+        if (onDone) {
+            onDone(ok);
+        }
+    };
+    runner(mono).startTask(coGetWebFile(addTimestamp, url, savePath, std::move(finish)));
 }
 
 void WebExtentions::GetWebTextFile(const Mono& mono, const std::string& url,

@@ -23,6 +23,7 @@ public:
     using BytesCallback = std::function<void(std::optional<Bytes>)>;
     using TextureCallback = std::function<void(std::shared_ptr<engine::Texture>)>;
     using SpriteCallback = std::function<void(std::shared_ptr<engine::SpriteImage>)>;
+    using SavedCallback = std::function<void(bool saved)>;
     using Mono = engine::Ref<engine::Component>;
 
     WebExtentions() = delete;
@@ -36,6 +37,11 @@ public:
                            BytesCallback onGet);
     static void GetWebFile(const Mono& mono, const std::string& url, bool addTimestamp,
                            const std::string& savePath, BytesCallback onGet);
+
+    // As GetWebFile for a caller that needs only the file at `savePath`: the callback learns
+    // whether the request succeeded, and nothing is read back.
+    static void SaveWebFile(const Mono& mono, const std::string& url, bool addTimestamp,
+                            const std::string& savePath, SavedCallback onDone);
 
     // As GetWebFile, with the saved bytes decoded as UTF-8.
     static void GetWebTextFile(const Mono& mono, const std::string& url,
@@ -60,8 +66,11 @@ private:
     // The URL with the cache-busting query when asked for, else as given.
     static std::string requestUrl(bool addTimestamp, std::string url);
     static engine::Task<> coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);
+    // Hands `finish` whether the request succeeded and the path it saved to, before a
+    // temporary file is removed.
+    using FileFinish = std::function<void(bool ok, const std::string& path)>;
     static engine::Task<> coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
-                                     BytesCallback onGet);
+                                     FileFinish finish);
     static engine::Task<> coGetWebTexture2D(bool addTimestamp, std::string url, std::string savePath,
                                           TextureCallback onGet);
 };

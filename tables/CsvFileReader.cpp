@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/Errors.h"
+#include "engine/text/ByteScan.h"
 
 namespace tdx {
 
@@ -51,12 +52,10 @@ void CsvFileReader::readUnquoted(std::string& cell) {
     const std::string_view line = *CurrLine;
     std::size_t end;
     if (delimiter_.size() == 1) {
-        const char d = delimiter_[0];
         const char* p = line.data() + CurrPos;
-        const char* e = line.data() + line.size();
-        while (p < e && *p != d)
-            ++p;
-        end = static_cast<std::size_t>(p - line.data());
+        end = static_cast<std::size_t>(
+            engine::scan::findByte(line.data(), p, line.data() + line.size(), delimiter_[0]) -
+            line.data());
     } else if (delimiter_.empty()) {
         end = line.size();
     } else {
@@ -79,14 +78,25 @@ void CsvFileReader::readQuoted(std::string& cell) {
             continue;
         }
         const std::string_view line = *CurrLine;
-        std::size_t at = line.find(quote_, CurrPos);
+        std::size_t at;
+        if (q == 1) {
+            const char* found = engine::scan::findByte(line.data(), line.data() + CurrPos,
+                                                       line.data() + line.size(), quote_[0]);
+            at = found == line.data() + line.size() ? std::string_view::npos
+                                                    : static_cast<std::size_t>(found - line.data());
+        } else {
+            at = line.find(quote_, CurrPos);
+        }
         if (at == std::string_view::npos) {
             cell.append(line.data() + CurrPos, line.size() - CurrPos);
             CurrPos = line.size();
             continue;
         }
         cell.append(line.data() + CurrPos, at - CurrPos);
-        if (at + 2 * q <= line.size() && line.compare(at + q, q, quote_) == 0) {
+        const bool doubled =
+            q == 1 ? at + 2 <= line.size() && line[at + 1] == quote_[0]
+                   : at + 2 * q <= line.size() && line.compare(at + q, q, quote_) == 0;
+        if (doubled) {
             cell.append(quote_);
             CurrPos = at + 2 * q;
             continue;
@@ -121,23 +131,63 @@ bool CsvFileReader::ReadRow(Row& columns) {
         break;
     }
     std::size_t n = 0;
-    for (;;) {
-        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
-        cell.clear();
-        const std::string_view line = *CurrLine;
-        if (!quote_.empty() && CurrPos < line.size() &&
-            line.compare(CurrPos, quote_.size(), quote_) == 0) {
-            readQuoted(cell);
-        } else {
-            readUnquoted(cell);
+    if (delimiter_.size() == 1 && quote_.size() == 1) {
+        readCells(columns, n);
+    } else {
+        for (;;) {
+            std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
+            cell.clear();
+            const std::string_view line = *CurrLine;
+            if (!quote_.empty() && CurrPos < line.size() &&
+                line.compare(CurrPos, quote_.size(), quote_) == 0) {
+                readQuoted(cell);
+            } else {
+                readUnquoted(cell);
+            }
+            ++n;
+            if (!CurrLine || CurrPos >= CurrLine->size())
+                break;
+            CurrPos += delimiter_.size();
         }
-        ++n;
-        if (!CurrLine || CurrPos >= CurrLine->size())
-            break;
-        CurrPos += delimiter_.size();
     }
     columns.resize(n);
     return true;
+}
+
+void CsvFileReader::readCells(Row& columns, std::size_t& n) {
+    // The common case, kept tight: a one-byte delimiter and quote, most cells short and
+    // unquoted, their delimiters found a block at a time.
+    const char delimiter = delimiter_[0];
+    const char quote = quote_[0];
+    const char* begin = CurrLine->data();
+    const char* end = begin + CurrLine->size();
+    const char* p = begin + CurrPos;
+    engine::scan::ByteFinder delimiters(begin, end, delimiter);
+    for (;;) {
+        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
+        ++n;
+        if (p < end && *p == quote) {
+            CurrPos = static_cast<std::size_t>(p - begin);
+            cell.clear();
+            readQuoted(cell);
+            if (!CurrLine || CurrPos >= CurrLine->size())
+                return;
+            // The cell may have run on to later lines.
+            begin = CurrLine->data();
+            end = begin + CurrLine->size();
+            p = begin + CurrPos + 1;
+            delimiters = engine::scan::ByteFinder(begin, end, delimiter);
+            continue;
+        }
+        const char* stop = delimiters.next(p);
+        cell.clear();
+        cell.append(p, static_cast<std::size_t>(stop - p));
+        if (stop == end) {
+            CurrPos = CurrLine->size();
+            return;
+        }
+        p = stop + 1;
+    }
 }
 
 bool CsvFileReader::ReadAll(std::vector<Row>& dataGrid, int scanRows) {

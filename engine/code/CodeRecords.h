@@ -32,7 +32,6 @@ struct ModuleRecord {
     // dynamic loader would answer "/proc/self/fd/N" with this module again.
     FileDescriptor fd;
     std::size_t size = 0;
-    std::size_t digest = 0;
 };
 
 }  // namespace engine::detail

@@ -77,11 +77,6 @@ void checkElf(std::span<const std::uint8_t> bytes) {
     }
 }
 
-std::size_t digestOf(std::span<const std::uint8_t> bytes) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
-
 bool sameContent(const FileDescriptor& fd, std::span<const std::uint8_t> bytes) {
     std::vector<std::uint8_t> chunk(1 << 16);
     std::size_t offset = 0;
@@ -97,19 +92,6 @@ bool sameContent(const FileDescriptor& fd, std::span<const std::uint8_t> bytes) 
         offset += static_cast<std::size_t>(got);
     }
     return true;
-}
-
-FileDescriptor writeMemfd(std::span<const std::uint8_t> bytes) {
-    FileDescriptor fd(memfd_create("code-module", MFD_CLOEXEC | MFD_ALLOW_SEALING));
-    if (!fd) {
-        throw IoError("code module: cannot make an in-memory file: " + errnoText());
-    }
-    if (!fd.writeAll(bytes.data(), bytes.size())) {
-        throw IoError("code module: cannot write the in-memory file: " + errnoText());
-    }
-    // Sealed, so the mapping stays the bytes the caller checked.
-    fcntl(fd.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
-    return fd;
 }
 
 const char* checkedName(const char* name, const char* what) {
@@ -164,16 +146,26 @@ std::unique_ptr<detail::ModuleRecord> readDescription(const abi::ModuleInfo* inf
 
 CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
     checkElf(bytes);
+    return loadModule(MemoryFile::copyOf(bytes));
+}
+
+CodeModule CodeRuntime::loadModule(const MemoryFile& file) {
+    const std::span<const std::uint8_t> bytes = file.bytes();
+    checkElf(bytes);
     Registry& reg = registry();
-    const std::size_t digest = digestOf(bytes);
+    // Only a module of the same size can hold the same bytes; its in-memory file is compared,
+    // so no pass over the bytes is made for a module that is new.
     for (const auto& module : reg.modules) {
-        if (module->size == bytes.size() && module->digest == digest &&
-            sameContent(module->fd, bytes)) {
+        if (module->size == bytes.size() && sameContent(module->fd, bytes)) {
             return CodeModule(module.get());
         }
     }
 
-    FileDescriptor fd = writeMemfd(bytes);
+    // The module keeps a descriptor of its own: the file outlives whoever made it.
+    FileDescriptor fd(fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
+    if (!fd) {
+        throw IoError("code module: cannot keep its in-memory file: " + errnoText());
+    }
     const std::string path = "/proc/self/fd/" + std::to_string(fd.get());
     dlerror();
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -215,7 +207,6 @@ CodeModule CodeRuntime::loadModule(std::span<const std::uint8_t> bytes) {
     record->library = library;
     record->fd = std::move(fd);
     record->size = bytes.size();
-    record->digest = digest;
     reg.modules.push_back(std::move(record));
     return CodeModule(reg.modules.back().get());
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/code/CodeModule.h"
+#include "engine/code/MemoryFile.h"
 #include "engine/code/MetadataMode.h"
 #include "engine/code/SupplementResult.h"
 
@@ -22,6 +23,8 @@ public:
     // module again, without loading a second copy. Other bytes whose module name is already
     // loaded fail with ArgumentError: two versions of one module cannot live side by side.
     static CodeModule loadModule(std::span<const std::uint8_t> bytes);
+    // The same from bytes already in an in-memory file, which the module is loaded from as it is.
+    static CodeModule loadModule(const MemoryFile& file);
 
     // The modules loaded so far, in load order.
     static std::vector<CodeModule> loadedModules();

@@ -10,6 +10,7 @@
 
 #include "engine/Errors.h"
 #include "engine/io/FileDescriptor.h"
+#include "engine/text/ByteScan.h"
 #include "engine/text/StreamCheck.h"
 #include "engine/text/Utf16.h"
 
@@ -89,25 +90,9 @@ private:
     FileDescriptor fd_;
 };
 
-// The first CR or LF in [from, size), or size; eight bytes at a time where it can.
+// The first CR or LF in [from, size), or size.
 std::size_t findLineEnd(const char* b, std::size_t from, std::size_t size) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    std::size_t i = from;
-    while (i + 8 <= size) {
-        std::uint64_t v;
-        std::memcpy(&v, b + i, 8);
-        const std::uint64_t lf = v ^ (ones * '\n');
-        const std::uint64_t cr = v ^ (ones * '\r');
-        if ((((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs)
-            break;
-        i += 8;
-    }
-    for (; i < size; ++i) {
-        if (b[i] == '\n' || b[i] == '\r')
-            return i;
-    }
-    return size;
+    return static_cast<std::size_t>(scan::findEither(b, b + from, b + size, '\r', '\n') - b);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "engine/text/ByteScan.h"
+
 namespace engine::utf16 {
 namespace {
 
@@ -51,12 +53,6 @@ Step decodeOne(const std::uint8_t* p, const std::uint8_t* end) {
         cp = (cp << 6) | (b & 0x3F);
     }
     return {need + 1, cp};
-}
-
-bool allAscii8(const std::uint8_t* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    return (v & 0x8080808080808080ull) == 0;
 }
 
 }  // namespace
@@ -168,23 +164,90 @@ std::string fromUtf16(std::u16string_view text) {
     return out;
 }
 
-std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
-    const std::uint8_t* p = data;
-    const std::uint8_t* end = data + size;
-    while (p < end) {
-        if (end - p >= 8 && allAscii8(p)) {
-            p += 8;
-            continue;
-        }
+namespace {
+
+// The bytes of 32 that play each part in UTF-8, one bit per byte: continuation bytes, and the
+// leads of two or more, three or more and four bytes. `odd` marks bytes no valid text holds (C0,
+// C1, F5 to FF) and the leads whose second byte has a narrower range (E0, ED, F0, F4).
+struct ByteParts {
+    std::uint32_t tail, lead2up, lead3up, lead4, odd;
+};
+
+ByteParts partsOf(const std::uint8_t* p) {
+    using Signed = signed char __attribute__((vector_size(16)));
+    using scan::detail::Block;
+    const auto bits = [](auto marks) {
+        return scan::detail::maskOf(reinterpret_cast<Block>(marks));
+    };
+    ByteParts parts{};
+    for (int half = 0; half < 2; ++half) {
+        const Block x = scan::detail::load(reinterpret_cast<const char*>(p) + 16 * half);
+        // Shifted so that 0x80 to 0xFF compare as 0 to 127 in signed bytes.
+        const Signed y = reinterpret_cast<Signed>(x ^ 0x80);
+        const int at = 16 * half;
+        parts.tail |= bits((x & 0xC0) == 0x80) << at;
+        parts.lead2up |= bits(y >= 0x40) << at;
+        parts.lead3up |= bits(y >= 0x60) << at;
+        parts.lead4 |= bits(y >= 0x70) << at;
+        parts.odd |= bits(((x & 0xFE) == 0xC0) | (y >= 0x75) | (x == 0xE0) | (x == 0xED) |
+                          (x == 0xF0) | (x == 0xF4))
+                     << at;
+    }
+    return parts;
+}
+
+// Passes over characters one by one from p until `limit` (the last may run past it); stops
+// before `limit` only at one that is not valid UTF-8.
+const std::uint8_t* passChars(const std::uint8_t* p, const std::uint8_t* limit,
+                              const std::uint8_t* end) {
+    while (p < limit) {
         if (*p < 0x80) {
             ++p;
             continue;
         }
-        Step s = decodeOne(p, end);
+        const Step s = decodeOne(p, end);
         if (s.len <= 0)
-            break;
+            return p;
         p += s.len;
     }
+    return p;
+}
+
+}  // namespace
+
+std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
+    const std::uint8_t* p = data;
+    const std::uint8_t* end = data + size;
+    // Blocks of 32 bytes are checked whole, without a branch per character: ASCII, or every
+    // lead followed by exactly its continuation bytes. A block starts on a character, so one
+    // whose last character runs past it is followed by a block starting there.
+    while (end - p >= 32) {
+        const scan::detail::Block a = scan::detail::load(reinterpret_cast<const char*>(p));
+        const scan::detail::Block b = scan::detail::load(reinterpret_cast<const char*>(p) + 16);
+        if ((scan::detail::maskOf(a) | scan::detail::maskOf(b)) == 0) {
+            p += 32;
+            continue;
+        }
+        const ByteParts parts = partsOf(p);
+        // A lead of n bytes expects continuation bytes at the n - 1 places after it.
+        const std::uint64_t tails = (std::uint64_t{parts.lead2up} << 1) |
+                                    (std::uint64_t{parts.lead3up} << 2) |
+                                    (std::uint64_t{parts.lead4} << 3);
+        if (parts.odd == 0 && static_cast<std::uint32_t>(tails) == parts.tail) {
+            if ((tails >> 32) == 0) {
+                p += 32;
+            } else {
+                p += 31 - __builtin_clz(parts.lead2up);
+            }
+            continue;
+        }
+        // Character by character through this block, to the first character past it.
+        const std::uint8_t* blockEnd = p + 32;
+        p = passChars(p, blockEnd, end);
+        if (p < blockEnd)
+            return static_cast<std::size_t>(p - data);
+    }
+    p = passChars(p, end, end);
     return static_cast<std::size_t>(p - data);
 }
 

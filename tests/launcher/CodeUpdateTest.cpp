@@ -1,5 +1,9 @@
 // The code-module update: manifest, digest checks, progress code 3 and the two maps.
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
+
+#include <map>
 
 #include "net/Utility.h"
 #include "tests/launcher/LauncherFixture.h"
@@ -79,6 +83,56 @@ TEST_F(CodeUpdateTest, FirstStartFetchesEveryFileThenAllAreCurrent) {
     }
     EXPECT_EQ(dlls, entries(modules));
     EXPECT_EQ(aots, entries(images));
+}
+
+// Counts, per file of a folder, the times the file was opened for reading only and closed again,
+// as the kernel reports them.
+class ReadOpens {
+public:
+    explicit ReadOpens(const fs::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        // Opens are watched too, so that two reads in a row are not merged into one event.
+        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0) << folder;
+    }
+    ~ReadOpens() { close(fd_); }
+    ReadOpens(const ReadOpens&) = delete;
+    ReadOpens& operator=(const ReadOpens&) = delete;
+
+    std::map<std::string, int> take() {
+        std::map<std::string, int> counts;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                if (event->len > 0 && (event->mask & IN_CLOSE_NOWRITE)) {
+                    ++counts[event->name];
+                }
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return counts;
+    }
+
+private:
+    int fd_;
+};
+
+TEST_F(CodeUpdateTest, EachStoredFileIsReadThroughOneOpen) {
+    host.publishModules({moduleFile("game.bytes", QUILL_MODULE_SAMPLE_GAME),
+                         moduleFile("plain.bytes", QUILL_MODULE_SAMPLE_PLAIN)},
+                        {image("core.aot")});
+    fs::create_directories(data() / "HotUpdate");
+    const std::map<std::string, int> once = {
+        {"game.bytes", 1}, {"plain.bytes", 1}, {"core.aot", 1}};
+    ReadOpens opens(data() / "HotUpdate");
+
+    startLauncher();  // each file is fetched, then read for its digest and its bytes
+    ASSERT_TRUE(raised(4));
+    EXPECT_EQ(opens.take(), once);
+
+    startLauncher();  // nothing to fetch
+    ASSERT_TRUE(raised(4));
+    EXPECT_EQ(fetchedUnderHotUpdate(), std::vector<std::string>{"hot_files.json"});
+    EXPECT_EQ(opens.take(), once);
 }
 
 TEST_F(CodeUpdateTest, ProgressCountsOnlyFetchedCodeModules) {

@@ -123,8 +123,15 @@ void LauncherTest::onProgress(int code, const std::string& text) {
 }
 
 void LauncherTest::takeMaps() {
-    dlls.assign(loading->dlls.begin(), loading->dlls.end());
-    aots.assign(loading->aots.begin(), loading->aots.end());
+    const auto copy = [](const OrderedByteMap& map) {
+        Entries out;
+        for (const auto& [name, bytes] : map) {
+            out.emplace_back(name, Bytes(bytes.bytes().begin(), bytes.bytes().end()));
+        }
+        return out;
+    };
+    dlls = copy(loading->dlls);
+    aots = copy(loading->aots);
     mapsSeen = true;
 }
 

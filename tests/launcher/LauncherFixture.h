@@ -20,7 +20,7 @@
 namespace launchertest {
 
 using Bytes = std::vector<std::uint8_t>;
-using Entries = std::vector<OrderedByteMap::Entry>;
+using Entries = std::vector<std::pair<std::string, Bytes>>;
 
 // The program's one resource host, made once: each test names it to the launcher.
 quilltest::TestHttpsServer& resourceHost();

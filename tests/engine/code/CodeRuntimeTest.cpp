@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <exception>
 #include <fstream>
 #include <sstream>
@@ -70,6 +73,27 @@ TEST(CodeRuntime, MapsTheModuleFromMemoryWithoutAFile) {
     EXPECT_EQ(maps.find(copy.string()), std::string::npos);
     EXPECT_EQ(maps.find(QUILL_FIXTURE_ECHO_B), std::string::npos);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), tmpBefore);
+}
+
+// Bytes already in an in-memory file are loaded from that file, which stays sealed.
+TEST(CodeRuntime, LoadsFromTheInMemoryFileItIsGiven) {
+    const engine::MemoryFile file = engine::MemoryFile::copyOf(readModule(QUILL_FIXTURE_ECHO_A));
+    struct stat st {};
+    ASSERT_EQ(fstat(file.fd(), &st), 0);
+    const char byte = 0;
+    EXPECT_EQ(pwrite(file.fd(), &byte, 1, 0), -1) << "the file is sealed against writes";
+
+    ASSERT_TRUE(CodeRuntime::loadModule(file));
+    std::istringstream maps(processMaps());
+    bool mapped = false;
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms, offset, device;
+        unsigned long inode = 0;
+        fields >> range >> perms >> offset >> device >> inode;
+        mapped = mapped || (inode == st.st_ino && line.find("/memfd:") != std::string::npos);
+    }
+    EXPECT_TRUE(mapped) << "the module is mapped from the given file, not a copy";
 }
 
 TEST(CodeRuntime, RefusesBytesThatAreNoModule) {

@@ -200,6 +200,27 @@ TEST_F(WebExtentionsTest, SavePathFoldersAreMadeAndTheOldFileGoesFirst) {
     EXPECT_FALSE(fs::exists(old));
 }
 
+// For a caller that needs only the saved file: the same request and file, an answer of whether
+// it succeeded, and the cache-busting query when asked.
+TEST_F(WebExtentionsTest, SaveWebFileTellsWhetherTheFileWasSaved) {
+    const fs::path path = player.root().path() / "saved" / "a.txt";
+    int calls = 0;
+    std::vector<bool> saved;
+    WebExtentions::SaveWebFile(runner, server.url("/a.txt"), true, path.string(),
+                               [&](bool ok) { saved.push_back(ok), ++calls; });
+    waitFor(calls);
+    EXPECT_EQ(read(path), "alpha");
+    ASSERT_FALSE(server.requests("/a.txt").empty());
+    EXPECT_FALSE(server.requests("/a.txt").back().query.empty());
+
+    server.fail("/404", 404, "err");
+    WebExtentions::SaveWebFile(runner, server.url("/404"), false, path.string(),
+                               [&](bool ok) { saved.push_back(ok), ++calls; });
+    waitFor(calls, 2);
+    EXPECT_EQ(saved, (std::vector<bool>{true, false}));
+    EXPECT_EQ(read(path), "err");
+}
+
 // A folder at the save path is no file: it stays, with what it holds, and the request gives null.
 TEST_F(WebExtentionsTest, AFolderAtTheSavePathStaysAndGivesNothing) {
     const fs::path empty = player.root().path() / "empty-folder";

@@ -1,0 +1,42 @@
+#include "net/Md5.h"
+
+#include "engine/Errors.h"
+#include "net/MappedFile.h"
+
+namespace net {
+
+Md5::Md5() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+    if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr) != 1) {
+        throw engine::Error("MD5 digest is not available");
+    }
+}
+
+void Md5::update(std::span<const std::uint8_t> bytes) {
+    if (!bytes.empty() && EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size()) != 1) {
+        throw engine::Error("MD5 digest failed");
+    }
+}
+
+std::string Md5::hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(ctx_.get(), digest, &length) != 1) {
+        throw engine::Error("MD5 digest failed");
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        text.push_back(kHex[digest[i] >> 4]);
+        text.push_back(kHex[digest[i] & 0xF]);
+    }
+    return text;
+}
+
+std::string Md5::of(const MappedFile& file) {
+    Md5 md5;
+    file.walk([&md5](std::span<const std::uint8_t> window) { md5.update(window); });
+    return md5.hex();
+}
+
+}  // namespace net

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include <openssl/evp.h>
+
+namespace net {
+
+class MappedFile;
+
+// An MD5 digest built piece by piece, given as the digest text: 32 lower-case hex digits.
+class Md5 {
+public:
+    Md5();
+
+    void update(std::span<const std::uint8_t> bytes);
+    std::string hex();
+
+    // The digest text of the whole file.
+    static std::string of(const MappedFile& file);
+
+private:
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+};
+
+}  // namespace net
