@@ -34,6 +34,9 @@ public:
         }
     }
 
+    // The constraint keeps Delegate itself out, so copies and moves still find their own
+    // constructors; the check does not read constraints.
+    // NOLINTBEGIN(bugprone-forwarding-reference-overload)
     template <class F>
     requires(!std::same_as<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> &&
              std::is_invocable_r_v<R, F&, A...>) Delegate(F&& callable) {
@@ -41,6 +44,7 @@ public:
         const void* address = stored.get();
         single(Entry{&callStored<std::decay_t<F>>, address, address, std::move(stored)});
     }
+    // NOLINTEND(bugprone-forwarding-reference-overload)
 
     // A member function bound to an object. An engine object's memory is kept while the handler
     // is held anywhere (a copy, a list, a table), so it runs on intact state also after the
@@ -143,9 +147,9 @@ public:
 
 private:
     struct Entry {
-        R (*call)(const Entry&, A...);
-        const void* function;
-        const void* target;
+        R (*call)(const Entry&, A...) = nullptr;
+        const void* function = nullptr;
+        const void* target = nullptr;
         std::shared_ptr<void> storage;  // a stored callable, or what keeps a bound object alive
         friend bool operator==(const Entry& x, const Entry& y) {
             return x.function == y.function && x.target == y.target;

@@ -19,6 +19,8 @@ class SceneObject : public Object {
 public:
     SceneObject(SceneRuntime& runtime, std::string name, std::string scene);
     ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }

@@ -16,6 +16,8 @@ class SceneRuntime {
 public:
     SceneRuntime();
     ~SceneRuntime();
+    SceneRuntime(const SceneRuntime&) = delete;
+    SceneRuntime& operator=(const SceneRuntime&) = delete;
 
     // A new object in the active scene.
     Ref<SceneObject> createObject(std::string name);

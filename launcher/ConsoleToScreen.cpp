@@ -52,7 +52,8 @@ void ConsoleToScreen::guiPass() {
     auto& gui = engine::ImmediateGui::current();
     // A virtual 1200 x 800 canvas stretched over the whole screen.
     gui.setMatrix(engine::ImmediateGui::Matrix::scale(
-        {engine::Screen::width() / 1200.0f, engine::Screen::height() / 800.0f, 1.0f}));
+        {static_cast<float>(engine::Screen::width()) / 1200.0f,
+         static_cast<float>(engine::Screen::height()) / 800.0f, 1.0f}));
     engine::ImmediateGui::TextStyle style;
     style.fontSize = std::max(10, fontSize);
     gui.label({10, 10, 800, 370}, _logStr, style);

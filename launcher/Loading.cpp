@@ -286,15 +286,16 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, const char* fo
 engine::Task<std::optional<std::string>> Loading::GetWebText(std::string path,
                                                              TextCallback onText) {
     using Text = std::optional<std::string>;
-    std::optional<Text> handedOver = co_await engine::callback<Text>([&](engine::Done<Text> done) {
-        // Handed over first: a handler that then fails has had its text.
-        WebExtentions::GetWebText(self(), path, true, [onText, done](Text text) {
-            done(text);
-            if (onText) {
-                onText(text);
-            }
+    std::optional<Text> handedOver =
+        co_await engine::callback<Text>([&](const engine::Done<Text>& done) {
+            // Handed over first: a handler that then fails has had its text.
+            WebExtentions::GetWebText(self(), path, true, [onText, done](const Text& text) {
+                done(text);
+                if (onText) {
+                    onText(text);
+                }
+            });
         });
-    });
     if (!handedOver) {
         if (onText) {
             onText(std::nullopt);
@@ -305,13 +306,13 @@ engine::Task<std::optional<std::string>> Loading::GetWebText(std::string path,
 }
 
 engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
-    co_await engine::callback([&](engine::Done<> done) {
+    co_await engine::callback([&](const engine::Done<>& done) {
         WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
     });
 }
 
 engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
-    co_await engine::callback([&](engine::Done<> done) {
+    co_await engine::callback([&](const engine::Done<>& done) {
         // The text is not used, so it is neither read back nor decoded.
         WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -10,7 +11,7 @@
 class LoadingDllScreen : public engine::Component {
 public:
     // `tips` is the label the scene gives the screen.
-    explicit LoadingDllScreen(engine::Ref<engine::TextLabel> tips = {}) : _tips(tips) {}
+    explicit LoadingDllScreen(engine::Ref<engine::TextLabel> tips = {}) : _tips(std::move(tips)) {}
 
 protected:
     void awake() override;

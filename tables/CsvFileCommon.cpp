@@ -23,8 +23,9 @@ void CsvFileCommon::Quote(char16_t value) {
 }
 
 std::string CsvFileCommon::utf8Of(char16_t c) {
-    if (engine::utf16::isSurrogate(c))
+    if (engine::utf16::isSurrogate(c)) {
         return {};
+    }
     return engine::utf16::utf8Of(c);
 }
 

@@ -10,8 +10,9 @@ namespace tdx {
 CsvFileReader::CsvFileReader(std::unique_ptr<engine::TextReader> reader,
                              tdx::EmptyLineBehavior emptyLineBehavior)
     : Reader(std::move(reader)), EmptyLineBehavior(emptyLineBehavior) {
-    if (!Reader)
+    if (!Reader) {
         throw engine::ArgumentError("reader is missing");
+    }
 }
 
 CsvFileReader::CsvFileReader(std::unique_ptr<std::istream> stream,
@@ -60,8 +61,9 @@ void CsvFileReader::readUnquoted(std::string& cell) {
         end = line.size();
     } else {
         end = line.find(delimiter_, CurrPos);
-        if (end == std::string_view::npos)
+        if (end == std::string_view::npos) {
             end = line.size();
+        }
     }
     cell.append(line.data() + CurrPos, end - CurrPos);
     CurrPos = end;
@@ -72,8 +74,9 @@ void CsvFileReader::readQuoted(std::string& cell) {
     CurrPos += q;
     for (;;) {
         if (CurrPos >= CurrLine->size()) {
-            if (!nextLine())
+            if (!nextLine()) {
                 return;  // unclosed: the cell takes the rest of the text
+            }
             cell.push_back('\n');
             continue;
         }
@@ -108,14 +111,17 @@ void CsvFileReader::readQuoted(std::string& cell) {
 }
 
 bool CsvFileReader::ReadRow(Row& columns) {
-    if (!Reader)
+    if (!Reader) {
         throw engine::MissingObjectError("the table reader is disposed");
+    }
     refreshSpecials();
     for (;;) {
-        if (!nextLine())
+        if (!nextLine()) {
             return false;
-        if (!CurrLine->empty())
+        }
+        if (!CurrLine->empty()) {
             break;
+        }
         switch (EmptyLineBehavior) {
             case tdx::EmptyLineBehavior::Ignore:
                 continue;
@@ -145,8 +151,9 @@ bool CsvFileReader::ReadRow(Row& columns) {
                 readUnquoted(cell);
             }
             ++n;
-            if (!CurrLine || CurrPos >= CurrLine->size())
+            if (!CurrLine || CurrPos >= CurrLine->size()) {
                 break;
+            }
             CurrPos += delimiter_.size();
         }
     }
@@ -170,8 +177,9 @@ void CsvFileReader::readCells(Row& columns, std::size_t& n) {
             CurrPos = static_cast<std::size_t>(p - begin);
             cell.clear();
             readQuoted(cell);
-            if (!CurrLine || CurrPos >= CurrLine->size())
+            if (!CurrLine || CurrPos >= CurrLine->size()) {
                 return;
+            }
             // The cell may have run on to later lines.
             begin = CurrLine->data();
             end = begin + CurrLine->size();
@@ -194,8 +202,9 @@ bool CsvFileReader::ReadAll(std::vector<Row>& dataGrid, int scanRows) {
     Row row;
     long long number = 0;
     while (ReadRow(row)) {
-        if (++number > scanRows)
+        if (++number > scanRows) {
             dataGrid.push_back(row);
+        }
     }
     return true;
 }

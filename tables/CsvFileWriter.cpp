@@ -7,8 +7,9 @@ namespace tdx {
 
 CsvFileWriter::CsvFileWriter(std::unique_ptr<engine::TextWriter> writer)
     : Writer(std::move(writer)) {
-    if (!Writer)
+    if (!Writer) {
         throw engine::ArgumentError("writer is missing");
+    }
 }
 
 CsvFileWriter::CsvFileWriter(std::unique_ptr<std::ostream> stream)
@@ -28,15 +29,17 @@ CsvFileWriter::~CsvFileWriter() {
 }
 
 void CsvFileWriter::Dispose() {
-    if (!Writer)
+    if (!Writer) {
         return;
+    }
     auto writer = std::move(Writer);
     writer->close();
 }
 
 void CsvFileWriter::WriteRow(const Row& columns) {
-    if (!Writer)
+    if (!Writer) {
         throw engine::MissingObjectError("the table writer is disposed");
+    }
     const std::string quote = utf8Of(SpecialChars[1]);
     if (!OneQuote || *OneQuote != quote) {
         // A changed quote character takes effect from this row on.
@@ -44,14 +47,16 @@ void CsvFileWriter::WriteRow(const Row& columns) {
         TwoQuotes = quote + quote;
         QuotedFormat = quote + "{0}" + quote;
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         special_[i] = utf8Of(SpecialChars[i]);
+    }
     const std::string& delimiter = special_[0];
 
     bool first = true;
     for (const std::string& cell : columns) {
-        if (!first)
+        if (!first) {
             Writer->write(delimiter);
+        }
         first = false;
         // A leading U+FEFF is quoted: unquoted at the start of a text it would read back as a
         // byte-order mark and be lost.
@@ -86,8 +91,9 @@ void CsvFileWriter::WriteRow(const Row& columns) {
 }
 
 void CsvFileWriter::WriteAll(const std::vector<Row>& dataGrid) {
-    for (const Row& row : dataGrid)
+    for (const Row& row : dataGrid) {
         WriteRow(row);
+    }
 }
 
 void CsvFileWriter::WriteAll(const std::vector<Row>& dataGrid, const std::filesystem::path& path,

@@ -64,8 +64,9 @@ template <class T>
 requires std::is_enum_v<T> T DataTable::GetEnum(int row, int col, T defaultValue)
 const {
     const std::string& text = cell(row, col);
-    if (text.empty())
+    if (text.empty()) {
         return defaultValue;
+    }
     if constexpr (HasEnumNames<T>) {
         std::string_view s = text;
         while (!s.empty() && (s.front() == ' ' || (s.front() >= '\t' && s.front() <= '\r'))) {
@@ -75,8 +76,9 @@ const {
             s.remove_suffix(1);
         }
         for (const auto& [name, value] : EnumNames<T>::names) {
-            if (name == s)
+            if (name == s) {
                 return value;
+            }
         }
     }
     using U = std::underlying_type_t<T>;

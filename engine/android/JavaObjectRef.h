@@ -35,7 +35,10 @@ public:
     JavaValue call(const std::string& method, const std::vector<JavaValue>& args,
                    JavaType result) const;
     template <class R = void>
-    R call(const std::string& method, const std::vector<JavaValue>& args = {}) const;
+    R call(const std::string& method, const std::vector<JavaValue>& args) const;
+    // Without arguments; an overload, since a default argument would need JavaValue complete.
+    template <class R = void>
+    R call(const std::string& method) const;
 
     friend bool operator==(const JavaObjectRef& a, const JavaObjectRef& b) {
         return a.impl_ == b.impl_;

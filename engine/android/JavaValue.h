@@ -147,4 +147,9 @@ R JavaObjectRef::call(const std::string& method, const std::vector<JavaValue>& a
     }
 }
 
+template <class R>
+R JavaObjectRef::call(const std::string& method) const {
+    return call<R>(method, std::vector<JavaValue>{});
+}
+
 }  // namespace engine

@@ -37,6 +37,9 @@ struct JniJavaRuntime::Context {
     }
 
     ~Context() { release(loader); }
+    Context() = default;
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
 };
 
 namespace {
@@ -170,6 +173,8 @@ public:
     JniObject(std::shared_ptr<Context> context, jobject global, std::string name)
         : context_(std::move(context)), global_(global), name_(std::move(name)) {}
     ~JniObject() override { context_->release(global_); }
+    JniObject(const JniObject&) = delete;
+    JniObject& operator=(const JniObject&) = delete;
 
     std::string className() const override { return name_; }
     JavaValue call(const std::string& method, const std::vector<JavaValue>& args,
@@ -442,6 +447,8 @@ public:
     JniClass(std::shared_ptr<Context> context, jclass global, std::string name)
         : context_(std::move(context)), global_(global), name_(std::move(name)) {}
     ~JniClass() override { context_->release(global_); }
+    JniClass(const JniClass&) = delete;
+    JniClass& operator=(const JniClass&) = delete;
 
     std::string name() const override { return name_; }
 

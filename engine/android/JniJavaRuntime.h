@@ -18,6 +18,8 @@ public:
     // device sees only system classes that way, so the host passes the app's class loader.
     explicit JniJavaRuntime(JavaVM* vm, jobject classLoader = nullptr);
     ~JniJavaRuntime() override;
+    JniJavaRuntime(const JniJavaRuntime&) = delete;
+    JniJavaRuntime& operator=(const JniJavaRuntime&) = delete;
 
     struct Context;
 

@@ -207,7 +207,9 @@ void HttpClient::start(HttpRequest& r) {
     };
     bool listed = true;
     for (const auto& [name, value] : r.requestHeaders_) {
-        listed = listed && append(name + ": " + value);
+        std::string line = name;
+        line.append(": ").append(value);
+        listed = listed && append(line);
     }
     listed = listed && append("Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headerList_.get());
@@ -261,7 +263,7 @@ void HttpClient::frameBegin() {
     }
     for (auto [r, code] : ended) {
         const auto it = std::find_if(snapshot.begin(), snapshot.end(),
-                                     [&](const auto& s) { return s.first == r; });
+                                     [r = r](const auto& s) { return s.first == r; });
         if (it != snapshot.end() && isActive(r, it->second) && r->easy_) {
             complete(*r, it->second, code);
         }

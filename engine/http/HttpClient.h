@@ -22,6 +22,8 @@ class HttpClient : public PlayerService {
 public:
     explicit HttpClient(const PlayerSettings& settings);
     ~HttpClient() override;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     // Adds the CA certificates of a PEM file to those trusted; "" removes them again. Throws
     // IoError when the file holds no readable certificate.

@@ -31,17 +31,16 @@ std::unique_ptr<MemoryRequest> HttpRequest::get(std::string url) {
 }
 
 std::unique_ptr<MemoryRequest> HttpRequest::post(std::string url, std::vector<std::uint8_t> body,
-                                                 std::string contentType) {
+                                                 const std::string& contentType) {
     auto request =
         std::make_unique<MemoryRequest>("POST", std::move(url), std::make_shared<MemorySink>());
-    request->setBody(std::move(body), std::move(contentType));
+    request->setBody(std::move(body), contentType);
     return request;
 }
 
 std::unique_ptr<MemoryRequest> HttpRequest::post(std::string url, const std::string& body,
-                                                 std::string contentType) {
-    return post(std::move(url), std::vector<std::uint8_t>(body.begin(), body.end()),
-                std::move(contentType));
+                                                 const std::string& contentType) {
+    return post(std::move(url), std::vector<std::uint8_t>(body.begin(), body.end()), contentType);
 }
 
 HttpRequest::HttpRequest(std::string method, std::string url, std::shared_ptr<HttpSink> sink)
@@ -71,7 +70,7 @@ void HttpRequest::setHeader(const std::string& name, const std::string& value) {
     requestHeaders_.emplace_back(name, value);
 }
 
-void HttpRequest::setBody(std::vector<std::uint8_t> body, std::string contentType) {
+void HttpRequest::setBody(std::vector<std::uint8_t> body, const std::string& contentType) {
     if (sent_) {
         throw ArgumentError("HttpRequest: the body cannot change once the request is sent");
     }

@@ -34,9 +34,9 @@ public:
     // A GET or POST request whose body is kept in memory.
     static std::unique_ptr<MemoryRequest> get(std::string url);
     static std::unique_ptr<MemoryRequest> post(std::string url, std::vector<std::uint8_t> body,
-                                               std::string contentType);
+                                               const std::string& contentType);
     static std::unique_ptr<MemoryRequest> post(std::string url, const std::string& body,
-                                               std::string contentType);
+                                               const std::string& contentType);
     // A GET request whose body goes to `sink`. Shared so that game code may keep a sink past its
     // request (the request still disposes it).
     template <class Sink>
@@ -51,7 +51,7 @@ public:
 
     // Before sending only.
     void setHeader(const std::string& name, const std::string& value);
-    void setBody(std::vector<std::uint8_t> body, std::string contentType);
+    void setBody(std::vector<std::uint8_t> body, const std::string& contentType);
     HttpSink& sink() const { return *sink_; }
 
     // Hands the request to the current player's HTTP client. Never throws for network reasons:

@@ -11,8 +11,9 @@
 namespace engine {
 
 TextDecoder::TextDecoder(const TextEncoding& encoding) : encoding_(encoding) {
-    if (encoding_.kind() == TextEncoding::Kind::Utf8)
+    if (encoding_.kind() == TextEncoding::Kind::Utf8) {
         return;
+    }
     iconv_t cd = iconv_open("UTF-8", encoding_.name().c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         throw ArgumentError("unknown text encoding: " + encoding_.name());
@@ -21,14 +22,16 @@ TextDecoder::TextDecoder(const TextEncoding& encoding) : encoding_(encoding) {
 }
 
 TextDecoder::~TextDecoder() {
-    if (cd_)
+    if (cd_) {
         iconv_close(static_cast<iconv_t>(cd_));
+    }
 }
 
 std::size_t TextDecoder::decode(const std::uint8_t* data, std::size_t size, bool final,
                                 std::string& out) {
-    if (!cd_)
+    if (!cd_) {
         return utf16::appendSanitizedUtf8(out, data, size, final);
+    }
 
     auto cd = static_cast<iconv_t>(cd_);
     char* in = const_cast<char*>(reinterpret_cast<const char*>(data));
@@ -40,10 +43,12 @@ std::size_t TextDecoder::decode(const std::uint8_t* data, std::size_t size, bool
         const std::size_t rc = iconv(cd, &in, &inLeft, &o, &oLeft);
         const int err = errno;
         out.append(chunk, static_cast<std::size_t>(o - chunk));
-        if (rc != static_cast<std::size_t>(-1))
+        if (rc != static_cast<std::size_t>(-1)) {
             continue;
-        if (err == E2BIG)
+        }
+        if (err == E2BIG) {
             continue;
+        }
         if (err == EILSEQ) {
             // Skip one code unit of the bad input and stand a replacement in its place.
             const std::size_t skip = std::min(encoding_.unitSize(), inLeft);
@@ -53,8 +58,9 @@ std::size_t TextDecoder::decode(const std::uint8_t* data, std::size_t size, bool
             continue;
         }
         if (err == EINVAL) {  // incomplete character at the end
-            if (!final)
+            if (!final) {
                 break;
+            }
             utf16::appendUtf8(out, utf16::kReplacement);
             in += inLeft;
             inLeft = 0;

@@ -11,8 +11,9 @@
 namespace engine {
 
 TextEncoder::TextEncoder(const TextEncoding& encoding) : encoding_(encoding) {
-    if (encoding_.kind() == TextEncoding::Kind::Utf8)
+    if (encoding_.kind() == TextEncoding::Kind::Utf8) {
         return;
+    }
     iconv_t cd = iconv_open(encoding_.name().c_str(), "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         throw ArgumentError("unknown text encoding: " + encoding_.name());
@@ -21,14 +22,16 @@ TextEncoder::TextEncoder(const TextEncoding& encoding) : encoding_(encoding) {
 }
 
 TextEncoder::~TextEncoder() {
-    if (cd_)
+    if (cd_) {
         iconv_close(static_cast<iconv_t>(cd_));
+    }
 }
 
 std::size_t TextEncoder::encode(std::string_view text, bool final, std::string& out) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!cd_)
+    if (!cd_) {
         return utf16::appendSanitizedUtf8(out, data, text.size(), final);
+    }
 
     // iconv gets only valid UTF-8, so its errors are characters the target cannot hold.
     scratch_.clear();
@@ -55,13 +58,15 @@ std::size_t TextEncoder::encode(std::string_view text, bool final, std::string& 
             err = errno;
         }
         out.append(chunk, static_cast<std::size_t>(o - chunk));
-        if (rc != static_cast<std::size_t>(-1) || err == E2BIG)
+        if (rc != static_cast<std::size_t>(-1) || err == E2BIG) {
             continue;
+        }
         if (err == EILSEQ || err == EINVAL) {
             // Skip one whole UTF-8 character.
             std::size_t skip = 1;
-            while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80)
+            while (skip < inLeft && (static_cast<unsigned char>(in[skip]) & 0xC0) == 0x80) {
                 ++skip;
+            }
             in += skip;
             inLeft -= skip;
             question = true;

@@ -17,8 +17,9 @@ constexpr std::uint8_t kUtf32BEBom[] = {0x00, 0x00, 0xFE, 0xFF};
 std::string canonical(const std::string& name) {
     std::string out;
     for (char c : name) {
-        if (c == '-' || c == '_')
+        if (c == '-' || c == '_') {
             continue;
+        }
         out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     }
     return out;
@@ -55,16 +56,21 @@ TextEncoding TextEncoding::named(const std::string& iconvName) {
     // The Unicode forms are ours to decode: iconv's UCS-2 refuses surrogate pairs, and not every
     // spelling reaches the same converter.
     const std::string c = canonical(iconvName);
-    if (c == "UTF8")
+    if (c == "UTF8") {
         return utf8();
-    if (c == "UTF16LE" || c == "UCS2LE" || c == "UTF16" || c == "UCS2" || c == "UNICODE")
+    }
+    if (c == "UTF16LE" || c == "UCS2LE" || c == "UTF16" || c == "UCS2" || c == "UNICODE") {
         return utf16LE();
-    if (c == "UTF16BE" || c == "UCS2BE")
+    }
+    if (c == "UTF16BE" || c == "UCS2BE") {
         return utf16BE();
-    if (c == "UTF32LE" || c == "UCS4LE" || c == "UTF32")
+    }
+    if (c == "UTF32LE" || c == "UCS4LE" || c == "UTF32") {
         return utf32LE();
-    if (c == "UTF32BE" || c == "UCS4BE" || c == "UCS4")
+    }
+    if (c == "UTF32BE" || c == "UCS4BE" || c == "UCS4") {
         return utf32BE();
+    }
     iconv_t cd = iconv_open("UTF-8", iconvName.c_str());
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         throw ArgumentError("unknown text encoding: " + iconvName);
@@ -76,23 +82,28 @@ TextEncoding TextEncoding::named(const std::string& iconvName) {
 std::optional<TextEncoding::Detected> TextEncoding::orderByMark(const std::string& name,
                                                                 const std::uint8_t* data,
                                                                 std::size_t size) {
-    if (!leavesByteOrderOpen(canonical(name)))
+    if (!leavesByteOrderOpen(canonical(name))) {
         return std::nullopt;
+    }
     const std::size_t width = named(name).unitSize();
     auto mark = detectBom(data, size);
-    if (!mark)
+    if (!mark) {
         return std::nullopt;
+    }
     // In UTF-16, FF FE 00 00 is the little-endian mark followed by U+0000.
-    if (width == 2 && mark->encoding.kind() == Kind::Utf32LE)
+    if (width == 2 && mark->encoding.kind() == Kind::Utf32LE) {
         return Detected{utf16LE(), 2};
-    if (mark->encoding.unitSize() != width)
+    }
+    if (mark->encoding.unitSize() != width) {
         return std::nullopt;
+    }
     return mark;
 }
 
 std::span<const std::uint8_t> TextEncoding::preamble() const {
-    if (!bom_)
+    if (!bom_) {
         return {};
+    }
     switch (kind_) {
         case Kind::Utf8:
             return kUtf8Bom;
@@ -132,12 +143,15 @@ std::optional<TextEncoding::Detected> TextEncoding::detectBom(const std::uint8_t
     if (n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0xFE && d[3] == 0xFF) {
         return Detected{utf32BE(), 4};
     }
-    if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF)
+    if (n >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF) {
         return Detected{utf8(), 3};
-    if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE)
+    }
+    if (n >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
         return Detected{utf16LE(), 2};
-    if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF)
+    }
+    if (n >= 2 && d[0] == 0xFE && d[1] == 0xFF) {
         return Detected{utf16BE(), 2};
+    }
     return std::nullopt;
 }
 

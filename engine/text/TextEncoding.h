@@ -55,7 +55,7 @@ private:
 
 struct TextEncoding::Detected {
     TextEncoding encoding;
-    std::size_t bomSize;
+    std::size_t bomSize = 0;
 };
 
 }  // namespace engine

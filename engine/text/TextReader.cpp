@@ -27,20 +27,23 @@ public:
 
 namespace {
 
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = std::size_t{256} * 1024;
 
 class StreamSource : public TextReader::Source {
 public:
     explicit StreamSource(std::unique_ptr<std::istream> s) : s_(std::move(s)) {
-        if (failedToOpen(*s_))
+        if (failedToOpen(*s_)) {
             throw IoError("cannot open the text stream: it failed to open");
+        }
     }
     std::size_t read(char* dst, std::size_t size) override {
-        if (!s_->good())
+        if (!s_->good()) {
             return 0;
+        }
         s_->read(dst, static_cast<std::streamsize>(size));
-        if (s_->bad())
+        if (s_->bad()) {
             throw IoError("reading the text stream failed");
+        }
         return static_cast<std::size_t>(s_->gcount());
     }
 
@@ -53,8 +56,9 @@ public:
     explicit SpanSource(std::span<const std::uint8_t> b) : b_(b) {}
     std::size_t read(char* dst, std::size_t size) override {
         const std::size_t n = std::min(size, b_.size() - at_);
-        if (n > 0)
+        if (n > 0) {
             std::memcpy(dst, b_.data() + at_, n);
+        }
         at_ += n;
         return n;
     }
@@ -80,8 +84,9 @@ public:
     }
     std::size_t read(char* dst, std::size_t size) override {
         const std::ptrdiff_t n = fd_.readSome(dst, size);
-        if (n < 0)
+        if (n < 0) {
             throw IoError("cannot read '" + path_.string() + "': " + std::strerror(errno));
+        }
         return static_cast<std::size_t>(n);
     }
 
@@ -104,8 +109,9 @@ TextReader::TextReader(std::unique_ptr<std::istream> stream, const TextEncoding&
                        bool detectBom)
     : TextReader(stream ? std::make_unique<StreamSource>(std::move(stream)) : nullptr, encoding,
                  detectBom) {
-    if (!source_)
+    if (!source_) {
         throw ArgumentError("stream is missing");
+    }
 }
 
 TextReader::TextReader(std::span<const std::uint8_t> bytes, const TextEncoding& encoding,
@@ -136,8 +142,9 @@ std::size_t TextReader::chunkSize() const {
 }
 
 bool TextReader::fill() {
-    if (sourceDone_ && raw_.empty())
+    if (sourceDone_ && raw_.empty()) {
         return false;
+    }
     if (pos_ > 0) {
         buf_.erase(0, pos_);
         pos_ = 0;
@@ -148,8 +155,9 @@ bool TextReader::fill() {
         const std::size_t chunk = chunkSize();
         buf_.resize(old + chunk);
         const std::size_t got = source_->read(buf_.data() + old, chunk);
-        if (got == 0)
+        if (got == 0) {
             sourceDone_ = true;
+        }
         const auto* p = reinterpret_cast<const std::uint8_t*>(buf_.data() + old);
         const std::size_t ok = utf16::validUtf8Prefix(p, got);
         raw_.assign(buf_.data() + old + ok, got - ok);
@@ -167,12 +175,14 @@ bool TextReader::fill() {
         raw_.resize(old + chunk);
         const std::size_t got = source_->read(raw_.data() + old, chunk);
         raw_.resize(old + got);
-        if (got == 0)
+        if (got == 0) {
             sourceDone_ = true;
+        }
     }
     if (!started_) {
-        if (raw_.size() < 4 && !sourceDone_)
+        if (raw_.size() < 4 && !sourceDone_) {
             return true;  // a byte-order mark may still follow
+        }
         started_ = true;
         if (detectBom_) {
             if (auto bom = TextEncoding::detectBom(
@@ -203,8 +213,9 @@ std::optional<std::string_view> TextReader::readLine() {
             }
             std::string_view line(buf_.data() + pos_, i - pos_);
             std::size_t next = i + 1;
-            if (buf_[i] == '\r' && next < n && buf_[next] == '\n')
+            if (buf_[i] == '\r' && next < n && buf_[next] == '\n') {
                 ++next;
+            }
             pos_ = next;
             scanned_ = 0;
             return line;

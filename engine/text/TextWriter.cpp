@@ -22,23 +22,26 @@ public:
 
 namespace {
 
-constexpr std::size_t kFlushAt = 64 * 1024;
+constexpr std::size_t kFlushAt = std::size_t{64} * 1024;
 
 class StreamSink : public TextWriter::Sink {
 public:
     explicit StreamSink(std::unique_ptr<std::ostream> s) : s_(std::move(s)) {
-        if (failedToOpen(*s_))
+        if (failedToOpen(*s_)) {
             throw IoError("cannot open the text stream: it failed to open");
+        }
     }
     void write(const char* data, std::size_t size) override {
         s_->write(data, static_cast<std::streamsize>(size));
-        if (!*s_)
+        if (!*s_) {
             throw IoError("writing the text stream failed");
+        }
     }
     void flush() override {
         s_->flush();
-        if (!*s_)
+        if (!*s_) {
             throw IoError("flushing the text stream failed");
+        }
     }
     void close() override { s_.reset(); }
 
@@ -50,17 +53,20 @@ class FileSink : public TextWriter::Sink {
 public:
     explicit FileSink(const std::filesystem::path& path)
         : path_(path), fd_(FileDescriptor::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644)) {
-        if (!fd_)
+        if (!fd_) {
             fail("cannot create");
+        }
     }
     void write(const char* data, std::size_t size) override {
-        if (!fd_.writeAll(data, size))
+        if (!fd_.writeAll(data, size)) {
             fail("cannot write");
+        }
     }
     void flush() override {}
     void close() override {
-        if (!fd_.close())
+        if (!fd_.close()) {
             fail("cannot close");
+        }
     }
 
 private:
@@ -75,8 +81,9 @@ private:
 
 TextWriter::TextWriter(std::unique_ptr<std::ostream> stream, const TextEncoding& encoding)
     : encoder_(encoding) {
-    if (!stream)
+    if (!stream) {
         throw ArgumentError("stream is missing");
+    }
     sink_ = std::make_unique<StreamSink>(std::move(stream));
     auto bom = encoding.preamble();
     bytes_.append(reinterpret_cast<const char*>(bom.data()), bom.size());
@@ -97,11 +104,13 @@ TextWriter::~TextWriter() {
 }
 
 void TextWriter::write(std::string_view text) {
-    if (!sink_)
+    if (!sink_) {
         throw IoError("the text writer is closed");
+    }
     pending_.append(text);
-    if (pending_.size() >= kFlushAt)
+    if (pending_.size() >= kFlushAt) {
         drain(false);
+    }
 }
 
 void TextWriter::drain(bool final) {
@@ -114,15 +123,17 @@ void TextWriter::drain(bool final) {
 }
 
 void TextWriter::flush() {
-    if (!sink_)
+    if (!sink_) {
         throw IoError("the text writer is closed");
+    }
     drain(true);
     sink_->flush();
 }
 
 void TextWriter::close() {
-    if (!sink_)
+    if (!sink_) {
         return;
+    }
     std::unique_ptr<Sink> sink;
     try {
         flush();

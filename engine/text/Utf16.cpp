@@ -16,8 +16,9 @@ struct Step {
 
 Step decodeOne(const std::uint8_t* p, const std::uint8_t* end) {
     const std::uint8_t b0 = p[0];
-    if (b0 < 0x80)
+    if (b0 < 0x80) {
         return {1, b0};
+    }
     int need;
     std::uint8_t lo = 0x80, hi = 0xBF;
     char32_t cp;
@@ -27,27 +28,33 @@ Step decodeOne(const std::uint8_t* p, const std::uint8_t* end) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0)
+        if (b0 == 0xE0) {
             lo = 0xA0;
-        if (b0 == 0xED)
+        }
+        if (b0 == 0xED) {
             hi = 0x9F;
+        }
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         cp = b0 & 0x07;
-        if (b0 == 0xF0)
+        if (b0 == 0xF0) {
             lo = 0x90;
-        if (b0 == 0xF4)
+        }
+        if (b0 == 0xF4) {
             hi = 0x8F;
+        }
     } else {
         return {-1, kReplacement};
     }
     int i = 1;
     for (; i <= need; ++i) {
-        if (p + i >= end)
+        if (p + i >= end) {
             return {0, 0};
+        }
         const std::uint8_t b = p[i];
-        if (b < lo || b > hi)
+        if (b < lo || b > hi) {
             return {-i, kReplacement};
+        }
         lo = 0x80;
         hi = 0xBF;
         cp = (cp << 6) | (b & 0x3F);
@@ -58,8 +65,9 @@ Step decodeOne(const std::uint8_t* p, const std::uint8_t* end) {
 }  // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
-    if (isSurrogate(c) || c > 0x10FFFF)
+    if (isSurrogate(c) || c > 0x10FFFF) {
         c = kReplacement;
+    }
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -110,11 +118,13 @@ std::size_t byteOffset(std::string_view utf8, std::size_t units) {
     std::size_t n = 0;
     while (p < end && n < units) {
         Step s = decodeOne(p, end);
-        if (s.len == 0)
+        if (s.len == 0) {
             return utf8.size();
+        }
         const std::size_t w = (s.len > 0 && s.cp >= 0x10000) ? 2 : 1;
-        if (n + w > units)
+        if (n + w > units) {
             break;
+        }
         n += w;
         p += s.len > 0 ? s.len : -s.len;
     }
@@ -181,7 +191,8 @@ ByteParts partsOf(const std::uint8_t* p) {
     };
     ByteParts parts{};
     for (int half = 0; half < 2; ++half) {
-        const Block x = scan::detail::load(reinterpret_cast<const char*>(p) + 16 * half);
+        const Block x =
+            scan::detail::load(reinterpret_cast<const char*>(p) + std::ptrdiff_t{16} * half);
         // Shifted so that 0x80 to 0xFF compare as 0 to 127 in signed bytes.
         const Signed y = reinterpret_cast<Signed>(x ^ 0x80);
         const int at = 16 * half;
@@ -206,8 +217,9 @@ const std::uint8_t* passChars(const std::uint8_t* p, const std::uint8_t* limit,
             continue;
         }
         const Step s = decodeOne(p, end);
-        if (s.len <= 0)
+        if (s.len <= 0) {
             return p;
+        }
         p += s.len;
     }
     return p;
@@ -244,8 +256,9 @@ std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
         // Character by character through this block, to the first character past it.
         const std::uint8_t* blockEnd = p + 32;
         p = passChars(p, blockEnd, end);
-        if (p < blockEnd)
+        if (p < blockEnd) {
             return static_cast<std::size_t>(p - data);
+        }
     }
     p = passChars(p, end, end);
     return static_cast<std::size_t>(p - data);
@@ -258,12 +271,14 @@ std::size_t appendSanitizedUtf8(std::string& out, const std::uint8_t* data, std:
         const std::size_t ok = validUtf8Prefix(data + pos, size - pos);
         out.append(reinterpret_cast<const char*>(data + pos), ok);
         pos += ok;
-        if (pos == size)
+        if (pos == size) {
             break;
+        }
         Step s = decodeOne(data + pos, data + size);
         if (s.len == 0) {  // incomplete sequence at the end
-            if (!final)
+            if (!final) {
                 return pos;
+            }
             appendUtf8(out, kReplacement);
             return size;
         }

@@ -45,7 +45,7 @@ float easeValue(Ease ease, float t) {
     return t;
 }
 
-Tween TweenEngine::rotateLocalForever(Ref<SceneObject> target, Vec3 eulerDelta,
+Tween TweenEngine::rotateLocalForever(const Ref<SceneObject>& target, Vec3 eulerDelta,
                                       float secondsPerLoop) {
     if (!(secondsPerLoop > 0) || !std::isfinite(secondsPerLoop)) {
         throw ArgumentError("a rotation loop needs a positive, finite duration");
@@ -72,7 +72,7 @@ Tween TweenEngine::rotateLocalForever(Ref<SceneObject> target, Vec3 eulerDelta,
     return Tween(state);
 }
 
-Tween TweenEngine::floatTo(Ref<Object> owner, std::function<float()> get,
+Tween TweenEngine::floatTo(const Ref<Object>& owner, std::function<float()> get,
                            std::function<void(float)> set, float to, float seconds, Ease ease) {
     if (!get || !set) {
         throw ArgumentError("a float tween needs a getter and a setter");

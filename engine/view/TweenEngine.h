@@ -38,11 +38,12 @@ public:
 
     // Endless, incremental, linear rotation: every `secondsPerLoop` adds `eulerDelta` (degrees) to
     // the target's local Euler angles, at an even rate; each loop starts where the last ended.
-    Tween rotateLocalForever(Ref<SceneObject> target, Vec3 eulerDelta, float secondsPerLoop);
+    Tween rotateLocalForever(const Ref<SceneObject>& target, Vec3 eulerDelta, float secondsPerLoop);
     // Animates a float from its value when the tween starts (its first step) to `to` over
     // `seconds` with `ease`; ends without further sets when `owner` is destroyed.
-    Tween floatTo(Ref<Object> owner, std::function<float()> get, std::function<void(float)> set,
-                  float to, float seconds, Ease ease = Ease::OutQuad);
+    Tween floatTo(const Ref<Object>& owner, std::function<float()> get,
+                  std::function<void(float)> set, float to, float seconds,
+                  Ease ease = Ease::OutQuad);
 
     void frameUpdate(float deltaTime) override;
     void shutdown() override;

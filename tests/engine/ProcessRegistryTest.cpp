@@ -53,16 +53,11 @@ TEST(ProcessRegistry, OneObjectPerTypeAndUnnamedNamespacesApart) {
 
 TEST(ProcessRegistry, KeysAreTheTypeNameWithTheAddressOnlyForInternalLinkage) {
     const std::vector<Key> keys = {
-        {typeid(Twin), true},
-        {typeid(Box<Twin>), true},
-        {localClass(), true},
-        {localOfAStaticFunction(), true},
-        {typeid(LEVEL10), false},
-        {typeid(XML2Parser), false},
-        {typeid(Box<LEVEL10>), false},
-        {typeid(AtStage<Stage::second>), false},
-        {typeid(Count<-5>), false},
-        {typeid(Box<int[12]>), false},
+        {typeid(Twin), true},          {typeid(Box<Twin>), true},
+        {localClass(), true},          {localOfAStaticFunction(), true},
+        {typeid(LEVEL10), false},      {typeid(XML2Parser), false},
+        {typeid(Box<LEVEL10>), false}, {typeid(AtStage<Stage::second>), false},
+        {typeid(Count<-5>), false},    {typeid(Box<int[12]>), false},
     };
     for (const auto& k : keys) {
         const std::string key = engine::ProcessRegistry::keyOf(k.type);

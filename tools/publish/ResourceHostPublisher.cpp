@@ -135,7 +135,7 @@ void ResourceHostPublisher::writeArchive(const fs::path& archive, const fs::path
     if (zip_close(za.get()) != 0) {
         fail("cannot write " + archive.string());
     }
-    za.release();  // closed: libzip freed it
+    static_cast<void>(za.release());  // closed: libzip freed it
 }
 
 ResourceHostPublisher::File ResourceHostPublisher::readFile(const fs::path& path) {

@@ -30,7 +30,8 @@ std::string readText(const std::string& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Anything that escapes the steps below (a failed allocation) still ends with a message.
+int main(int argc, char** argv) try {
     std::string out, base = "1.0/4", catalog, channel, updateConfig;
     std::string debugUsers, debugVersions;
     bool haveUsers = false, haveVersions = false, zip = true;
@@ -114,4 +115,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+} catch (const std::exception& e) {
+    std::fprintf(stderr, "quill-publish: %s\n", e.what());
+    return 1;
 }
