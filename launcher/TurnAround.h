@@ -10,7 +10,7 @@
 // change, towards `speed` from where it stood when first enabled.
 class TurnAround : public engine::Component {
 public:
-    explicit TurnAround(engine::Vec3 speed = {0, 0, -90}) : speed(speed) {}
+    explicit TurnAround(engine::Vec3 turnSpeed = {0, 0, -90}) : speed(turnSpeed) {}
 
 protected:
     void onEnable() override;

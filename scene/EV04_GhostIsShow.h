@@ -8,7 +8,7 @@
 // one, has been recorded in the preference "GhostSHow".
 class EV04_GhostIsShow : public engine::Component {
 public:
-    explicit EV04_GhostIsShow(std::int32_t ghostID = 0) : ghostID(ghostID) {}
+    explicit EV04_GhostIsShow(std::int32_t id = 0) : ghostID(id) {}
 
     std::int32_t ghostID = 0;
 

@@ -204,9 +204,9 @@ TEST_F(Tasks, AChainOfAwaitsDoesNotGrowTheStack) {
     const auto run = [&](int depth) {
         StackPositions at;
         int result = -1;
-        host->startTask([](int depth, StackPositions& at, int& result) -> engine::Task<> {
-            result = co_await chain(depth, at);
-            at.root = stackPosition();
+        host->startTask([](int levels, StackPositions& positions, int& out) -> engine::Task<> {
+            out = co_await chain(levels, positions);
+            positions.root = stackPosition();
         }(depth, at, result));
         player.frames(1);
         EXPECT_EQ(result, depth);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"\xE6\x95\xB0", "\xF0\x9F\x98\x80"}}},
         ParseCase{
             "InvalidUtf8BecomesReplacement", "a\xFF\tb\xC3", {{"a\xEF\xBF\xBD", "b\xEF\xBF\xBD"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 struct EmptyLineCase {
     EmptyLineBehavior mode;
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ReaderBom,
                                          BomCase{"Utf16BE", engine::TextEncoding::utf16BE()},
                                          BomCase{"Utf32LE", engine::TextEncoding::utf32LE()},
                                          BomCase{"Utf32BE", engine::TextEncoding::utf32BE()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(CsvFileReader, EncodingArgumentAppliesWithoutBom) {
     const std::string text = "\xC3\xA9t\xC3\xA9\tb";

@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LineEndsQuoted", {{"a\rb", "c\nd", "plain"}}, "\"a\rb\"\t\"c\nd\"\tplain\r\n"},
         WriteCase{"CommaAndSpacesPlain", {{"a, b", " "}}, "a, b\t \r\n"},
         WriteCase{"EveryRowEnds", {{"1"}, {"2"}}, "1\r\n2\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(CsvFileWriter, ChangedQuoteTakesEffectAtNextRow) {
     std::stringbuf buf;
