@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,8 +13,8 @@
 #include <memory>
 
 #include "engine/Errors.h"
-#include "net/FileDescriptor.h"
-#include "net/PendingFile.h"
+#include "engine/io/FileDescriptor.h"
+#include "engine/io/ReplaceFile.h"
 #include "net/PosixIo.h"
 
 namespace net {
@@ -29,11 +30,12 @@ public:
     using engine::IoError::IoError;
 };
 
-// The archive's storage as the archive library sees it: the pending file's descriptor, with
+// The archive's storage as the archive library sees it: the file being written, with
 // writes gathered so that the many small header fields cost no system call each.
 class ArchiveStream {
 public:
-    ArchiveStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    ArchiveStream(engine::FileDescriptor& file, std::string path)
+        : file_(file), path_(std::move(path)) {}
 
     zlib_filefunc64_def functions() {
         zlib_filefunc64_def f{};
@@ -88,7 +90,7 @@ private:
         if (!flush()) {
             return 0;
         }
-        const ssize_t got = ::pread(fd_, buf, size, static_cast<off_t>(pos_));
+        const ssize_t got = ::pread(file_.get(), buf, size, static_cast<off_t>(pos_));
         if (got < 0) {
             fail(errno);
             return 0;
@@ -107,7 +109,7 @@ private:
                 return -1;
             }
             struct stat st {};
-            if (::fstat(fd_, &st) != 0) {
+            if (::fstat(file_.get(), &st) != 0) {
                 fail(errno);
                 return -1;
             }
@@ -120,10 +122,7 @@ private:
         if (failed_) {
             return false;
         }
-        try {
-            posix::pwriteAll(fd_, buffer_.data(), buffer_.size(), static_cast<off_t>(bufferStart_),
-                             path_);
-        } catch (const engine::IoError&) {
+        if (!file_.writeAllAt(buffer_.data(), buffer_.size(), bufferStart_)) {
             fail(errno);
             return false;
         }
@@ -137,7 +136,7 @@ private:
         err_ = err;
     }
 
-    int fd_;
+    engine::FileDescriptor& file_;
     std::string path_;
     std::uint64_t pos_ = 0;
     std::uint64_t bufferStart_ = 0;
@@ -195,7 +194,8 @@ std::vector<std::uint8_t> timestampField(std::int64_t mtime) {
 
 class Archive {
 public:
-    Archive(int fd, const std::string& path) : stream_(fd, path), path_(path) {
+    Archive(engine::FileDescriptor& file, const std::string& path)
+        : stream_(file, path), path_(path) {
         zlib_filefunc64_def functions = stream_.functions();
         zip_ = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &functions);
         if (zip_ == nullptr) {
@@ -215,8 +215,8 @@ public:
     // once it is begun, ArchiveWriteError.
     void add(const std::string& file) {
         // Non-blocking, so a FIFO in the list fails below instead of waiting for a writer.
-        FileDescriptor src(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (src.get() < 0) {
+        engine::FileDescriptor src = engine::FileDescriptor::open(file, O_RDONLY | O_NONBLOCK);
+        if (!src) {
             posix::throwIo("cannot open file", file, errno);
         }
         struct stat st {};
@@ -245,23 +245,20 @@ public:
             throw ArchiveWriteError("cannot add '" + name + "' to archive '" + path_ + "'");
         }
         std::uint64_t size = 0;
-        try {
-            std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kIoChunk]);
-            for (;;) {
-                const std::size_t got = posix::readSome(src.get(), buffer.get(), kIoChunk, file);
-                if (got == 0) {
-                    break;
-                }
-                size += got;
-                if (zipWriteInFileInZip(zip_, buffer.get(), static_cast<unsigned>(got)) != ZIP_OK) {
-                    stream_.check();
-                    throw ArchiveWriteError("cannot write archive '" + path_ + "'");
-                }
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kIoChunk]);
+        for (;;) {
+            const std::ptrdiff_t got = src.readFull(buffer.get(), kIoChunk);
+            if (got < 0) {
+                throw ArchiveWriteError("cannot read file '" + file + "': " + std::strerror(errno));
             }
-        } catch (const ArchiveWriteError&) {
-            throw;
-        } catch (const engine::IoError& e) {
-            throw ArchiveWriteError(e.what());
+            if (got == 0) {
+                break;
+            }
+            size += static_cast<std::uint64_t>(got);
+            if (zipWriteInFileInZip(zip_, buffer.get(), static_cast<unsigned>(got)) != ZIP_OK) {
+                stream_.check();
+                throw ArchiveWriteError("cannot write archive '" + path_ + "'");
+            }
         }
         if (!zip64 && size >= kMax32) {
             throw ArchiveWriteError("file '" + file + "' grew while it was archived");
@@ -291,8 +288,8 @@ private:
 
 void FlatZipWriter::write(const std::string& zipFilePath, const std::vector<std::string>& files) {
     posix::ensureParentFolder(zipFilePath);
-    PendingFile pending(AT_FDCWD, zipFilePath);
-    Archive archive(pending.fd(), zipFilePath);
+    engine::ReplaceFile pending(zipFilePath);
+    Archive archive(pending.file(), zipFilePath);
     std::exception_ptr failure;
     for (const std::string& file : files) {
         try {

@@ -1,7 +1,6 @@
 #include "net/Gzip.h"
 
 #include <endian.h>
-#include <fcntl.h>
 #include <isa-l/igzip_lib.h>
 #include <libdeflate.h>
 #include <sys/mman.h>
@@ -13,8 +12,8 @@
 #include <memory>
 
 #include "engine/Errors.h"
+#include "engine/io/ReplaceFile.h"
 #include "net/MappedFile.h"
-#include "net/PendingFile.h"
 #include "net/PosixIo.h"
 
 namespace net {
@@ -152,8 +151,8 @@ void Gzip::compressToFile(std::span<const std::uint8_t> data, const std::string&
     if (packed == 0) {
         throw engine::Error("gzip compression of '" + path + "' failed");
     }
-    PendingFile file(AT_FDCWD, path);
-    posix::writeAll(file.fd(), out.get(), packed, path);
+    engine::ReplaceFile file(path);
+    file.write(std::span<const std::uint8_t>(out.get(), packed));
     file.commit();
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -24,8 +25,8 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
         return std::nullopt;
     }
     // Non-blocking, so a FIFO put in the file's place since the check does not wait for a writer.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) {
+    engine::FileDescriptor fd = engine::FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
+    if (!fd) {
         if (errno == ENOENT) {
             return std::nullopt;
         }
@@ -50,7 +51,7 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
     return MappedFile(path, std::move(fd), static_cast<const std::uint8_t*>(data), size);
 }
 
-MappedFile::MappedFile(std::string path, FileDescriptor fd, const std::uint8_t* data,
+MappedFile::MappedFile(std::string path, engine::FileDescriptor fd, const std::uint8_t* data,
                        std::size_t size)
     : path_(std::move(path)), fd_(std::move(fd)), data_(data), size_(size) {}
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "net/FileDescriptor.h"
+#include "engine/io/FileDescriptor.h"
 
 namespace net {
 
@@ -45,11 +45,12 @@ public:
     }
 
 private:
-    MappedFile(std::string path, FileDescriptor fd, const std::uint8_t* data, std::size_t size);
+    MappedFile(std::string path, engine::FileDescriptor fd, const std::uint8_t* data,
+               std::size_t size);
     void unmap();
 
     std::string path_;
-    FileDescriptor fd_;
+    engine::FileDescriptor fd_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -1,11 +1,13 @@
 #include "net/Md5.h"
 
+#include <openssl/evp.h>
+
 #include "engine/Errors.h"
 #include "net/MappedFile.h"
 
 namespace net {
 
-Md5::Md5() : ctx_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+Md5::Md5() : ctx_(EVP_MD_CTX_new()) {
     if (!ctx_ || EVP_DigestInit_ex(ctx_.get(), EVP_md5(), nullptr) != 1) {
         throw engine::Error("MD5 digest is not available");
     }

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 
-#include <openssl/evp.h>
+#include "engine/OpenSslHandles.h"
 
 namespace net {
 
@@ -23,7 +22,7 @@ public:
     static std::string of(const MappedFile& file);
 
 private:
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx_;
+    engine::DigestContextHandle ctx_;
 };
 
 }  // namespace net

@@ -1,9 +1,7 @@
 #include "net/PosixIo.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -19,53 +17,6 @@ void throwIo(std::string_view what, std::string_view path, int err) {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::size_t readSome(int fd, std::uint8_t* dst, std::size_t n, std::string_view path) {
-    std::size_t done = 0;
-    while (done < n) {
-        ssize_t r = ::read(fd, dst + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwIo("cannot read file", path, errno);
-        }
-        if (r == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    return done;
-}
-
-void writeAll(int fd, const std::uint8_t* src, std::size_t n, std::string_view path) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, src, n);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwIo("cannot write file", path, errno);
-        }
-        src += w;
-        n -= static_cast<std::size_t>(w);
-    }
-}
-
-void pwriteAll(int fd, const std::uint8_t* src, std::size_t n, off_t at, std::string_view path) {
-    while (n > 0) {
-        ssize_t w = ::pwrite(fd, src, n, at);
-        if (w < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwIo("cannot write file", path, errno);
-        }
-        src += w;
-        at += w;
-        n -= static_cast<std::size_t>(w);
-    }
 }
 
 void ensureParentFolder(const std::string& path) {

@@ -16,6 +16,7 @@
 #include "engine/http/HttpRequest.h"
 #include "engine/text/CharsetDecoder.h"
 #include "net/CacheBusting.h"
+#include "net/OneShotGet.h"
 
 namespace fs = std::filesystem;
 
@@ -97,10 +98,10 @@ void prepareSavePath(const std::string& savePath) {
     removeOldFile(savePath);
 }
 
-std::unique_ptr<engine::HttpRequest> sendToFile(const std::string& url, const std::string& path) {
-    auto req = engine::HttpRequest::get(url, std::make_shared<engine::FileSink>(path));
-    req->send();
-    return req;
+using FileRequest = engine::SinkRequest<engine::FileSink>;
+
+std::unique_ptr<FileRequest> toFile(const std::string& url, const std::string& path) {
+    return engine::HttpRequest::get(url, std::make_shared<engine::FileSink>(path));
 }
 
 void removeQuietly(const std::string& path) {
@@ -126,57 +127,49 @@ std::string WebExtentions::requestUrl(bool addTimestamp, std::string url) {
 }
 
 engine::Task<> WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
-    url = requestUrl(addTimestamp, std::move(url));
-    auto req = engine::HttpRequest::get(url);
-    req->send();
-    co_await req->untilDone();
-    if (req->result() == engine::HttpResult::Success) {
-        if (onGet) {
-            onGet(req->text());
-        }
-    } else if (onGet) {
-        onGet(std::nullopt);
-    }
-    req->dispose();
+    co_await net::oneShotGet(engine::HttpRequest::get(requestUrl(addTimestamp, std::move(url))),
+                             [&onGet](const engine::MemoryRequest* done) {
+                                 if (onGet) {
+                                     onGet(done ? std::optional(done->text()) : std::nullopt);
+                                 }
+                             });
 }
 
 engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
-                                         FileFinish finish) {
+                                           FileFinish finish) {
     url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     prepareSavePath(savePath);
-    auto req = sendToFile(url, savePath);
-    co_await req->untilDone();
-    finish(req->result() == engine::HttpResult::Success, savePath);
-    if (isTemp) {
-        removeQuietly(savePath);
-    }
-    req->dispose();
+    co_await net::oneShotGet(toFile(url, savePath), [&](const FileRequest* done) {
+        finish(done != nullptr, savePath);
+        if (isTemp) {
+            removeQuietly(savePath);
+        }
+    });
 }
 
 engine::Task<> WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
-                                              std::string savePath, TextureCallback onGet) {
+                                                std::string savePath, TextureCallback onGet) {
     url = requestUrl(addTimestamp, std::move(url));
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     removeOldFile(savePath);
-    auto req = sendToFile(url, savePath);
-    co_await req->untilDone();
-    if (req->result() == engine::HttpResult::Success) {
-        auto texture = std::make_shared<engine::Texture>(2, 2);
-        // An unreadable image leaves the texture as made.
-        texture->loadImage(engine::readFileBytes(savePath));
-        if (onGet) {
-            onGet(std::move(texture));
+    co_await net::oneShotGet(toFile(url, savePath), [&](const FileRequest* done) {
+        if (done) {
+            auto texture = std::make_shared<engine::Texture>(2, 2);
+            // An unreadable image leaves the texture as made.
+            texture->loadImage(engine::readFileBytes(savePath));
+            if (onGet) {
+                onGet(std::move(texture));
+            }
+        } else if (onGet) {
+            onGet(nullptr);
         }
-    } else if (onGet) {
-        onGet(nullptr);
-    }
-    if (isTemp) {
-        removeQuietly(savePath);
-    }
-    req->dispose();
+        if (isTemp) {
+            removeQuietly(savePath);
+        }
+    });
 }
 
 void WebExtentions::GetWebText(const Mono& mono, const std::string& url, TextCallback onGet) {

@@ -70,7 +70,7 @@ private:
     // temporary file is removed.
     using FileFinish = std::function<void(bool ok, const std::string& path)>;
     static engine::Task<> coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
-                                     FileFinish finish);
-    static engine::Task<> coGetWebTexture2D(bool addTimestamp, std::string url, std::string savePath,
-                                          TextureCallback onGet);
+                                       FileFinish finish);
+    static engine::Task<> coGetWebTexture2D(bool addTimestamp, std::string url,
+                                            std::string savePath, TextureCallback onGet);
 };

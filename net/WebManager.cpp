@@ -2,6 +2,7 @@
 
 #include "engine/http/HttpRequest.h"
 #include "engine/text/CharsetDecoder.h"
+#include "net/OneShotGet.h"
 
 void WebManager::GetFile(const std::string& url, BytesCallback onGet) {
     startTask(coGetFile(url, std::move(onGet)));
@@ -22,15 +23,10 @@ void WebManager::GetTextFile(const std::string& url, TextCallback onGet) {
 
 // The body is held in memory while it arrives: the caller wants bytes, not a file.
 engine::Task<> WebManager::coGetFile(std::string url, BytesCallback onGet) {
-    auto req = engine::HttpRequest::get(url);
-    req->send();
-    co_await req->untilDone();
-    if (req->result() == engine::HttpResult::Success) {
-        if (onGet) {
-            onGet(req->data());
-        }
-    } else if (onGet) {
-        onGet(std::nullopt);
-    }
-    req->dispose();
+    co_await net::oneShotGet(engine::HttpRequest::get(std::move(url)),
+                             [&onGet](const engine::MemoryRequest* done) {
+                                 if (onGet) {
+                                     onGet(done ? std::optional(done->data()) : std::nullopt);
+                                 }
+                             });
 }

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "engine/Errors.h"
-#include "net/FileDescriptor.h"
-#include "net/PendingFile.h"
+#include "engine/io/FileDescriptor.h"
+#include "engine/io/ReplaceFile.h"
 #include "net/PosixIo.h"
 
 namespace net {
 namespace {
+
+using engine::FileDescriptor;
 
 // Large reads keep the inflater busy rather than the syscall path.
 constexpr std::size_t kIoChunk = 1 << 20;
@@ -82,8 +84,8 @@ std::vector<std::string> entryParts(std::string_view name) {
 // reached through a link in the destination is written to.
 FileDescriptor openFolderChain(int destFd, const std::vector<std::string>& parts, std::size_t count,
                                const std::string& entryName) {
-    FileDescriptor cur(::dup(destFd));
-    if (cur.get() < 0) {
+    FileDescriptor cur(::fcntl(destFd, F_DUPFD_CLOEXEC, 0));
+    if (!cur) {
         posix::throwIo("cannot open folder for", entryName, errno);
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -100,6 +102,14 @@ FileDescriptor openFolderChain(int destFd, const std::vector<std::string>& parts
     return cur;
 }
 
+// Entry bytes to the file being extracted; a failure names the entry.
+void writeEntry(FileDescriptor& out, const std::uint8_t* bytes, std::size_t size,
+                const std::string& name) {
+    if (!out.writeAll(bytes, size)) {
+        posix::throwIo("cannot write file", name, errno);
+    }
+}
+
 void checkCrc(std::uint32_t actual, const zip_stat_t& st, const std::string& name) {
     if ((st.valid & ZIP_STAT_CRC) && actual != st.crc) {
         throw engine::FormatError("archive entry '" + name + "' fails its CRC check");
@@ -109,7 +119,7 @@ void checkCrc(std::uint32_t actual, const zip_stat_t& st, const std::string& nam
 // Inflates a deflated entry in one call; faster than streaming for entries that fit in memory.
 void extractWhole(zip_t* za, zip_uint64_t index, const zip_stat_t& st, const std::string& name,
                   libdeflate_decompressor* d, std::vector<std::uint8_t>& packed,
-                  std::vector<std::uint8_t>& plain, int outFd) {
+                  std::vector<std::uint8_t>& plain, FileDescriptor& out) {
     ZipEntry raw(zip_fopen_index(za, index, ZIP_FL_COMPRESSED));
     if (!raw) {
         throwZip(za, "cannot open archive entry '" + name + "'");
@@ -131,12 +141,12 @@ void extractWhole(zip_t* za, zip_uint64_t index, const zip_stat_t& st, const std
         throw engine::FormatError("archive entry '" + name + "' is damaged");
     }
     checkCrc(static_cast<std::uint32_t>(libdeflate_crc32(0, plain.data(), outLen)), st, name);
-    posix::writeAll(outFd, plain.data(), outLen, name);
+    writeEntry(out, plain.data(), outLen, name);
 }
 
 // Streams an entry through libzip, which inflates and checks the CRC as it goes.
 void extractStreamed(zip_t* za, zip_uint64_t index, const std::string& name,
-                     std::vector<std::uint8_t>& buffer, int outFd) {
+                     std::vector<std::uint8_t>& buffer, FileDescriptor& out) {
     ZipEntry entry(zip_fopen_index(za, index, 0));
     if (!entry) {
         throwZip(za, "cannot open archive entry '" + name + "'");
@@ -153,7 +163,7 @@ void extractStreamed(zip_t* za, zip_uint64_t index, const std::string& name,
         if (got == 0) {
             break;
         }
-        posix::writeAll(outFd, buffer.data(), static_cast<std::size_t>(got), name);
+        writeEntry(out, buffer.data(), static_cast<std::size_t>(got), name);
     }
 }
 
@@ -183,8 +193,8 @@ void ZipExtractor::extract(const std::string& zipFilePath, const std::string& de
         parts[static_cast<std::size_t>(i)] = entryParts(st.name);
     }
 
-    FileDescriptor destFd(::open(destPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (destFd.get() < 0) {
+    const FileDescriptor destFd = FileDescriptor::open(destPath, O_RDONLY | O_DIRECTORY);
+    if (!destFd) {
         posix::throwIo("cannot open folder", destPath, errno);
     }
     Decompressor d = newDecompressor();
@@ -203,7 +213,7 @@ void ZipExtractor::extract(const std::string& zipFilePath, const std::string& de
             throw engine::FormatError("archive entry '" + name + "' names no file");
         }
         FileDescriptor dir = openFolderChain(destFd.get(), p, p.size() - 1, name);
-        PendingFile out(dir.get(), p.back());
+        engine::ReplaceFile out(dir.get(), p.back());
         bool whole =
             (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_DEFLATE &&
             (st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) &&
@@ -212,9 +222,9 @@ void ZipExtractor::extract(const std::string& zipFilePath, const std::string& de
             st.size <= st.comp_size * kMaxDeflateRatio;
         if (whole) {
             extractWhole(za.get(), static_cast<zip_uint64_t>(i), st, name, d.get(), packed, plain,
-                         out.fd());
+                         out.file());
         } else {
-            extractStreamed(za.get(), static_cast<zip_uint64_t>(i), name, packed, out.fd());
+            extractStreamed(za.get(), static_cast<zip_uint64_t>(i), name, packed, out.file());
         }
         out.commit();
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/Errors.h"
 
@@ -20,44 +21,36 @@ namespace {
 }  // namespace
 
 struct MemoryFile::Sealed {
-    Sealed(int fd, const std::uint8_t* data, std::size_t size) : fd(fd), data(data), size(size) {}
+    Sealed(FileDescriptor file, const std::uint8_t* data, std::size_t size)
+        : file(std::move(file)), data(data), size(size) {}
     ~Sealed() {
         if (data != nullptr) {
             ::munmap(const_cast<std::uint8_t*>(data), size);
         }
-        ::close(fd);
     }
     Sealed(const Sealed&) = delete;
     Sealed& operator=(const Sealed&) = delete;
-    int fd;
+    FileDescriptor file;
     const std::uint8_t* data;
     std::size_t size;
 };
 
-MemoryFile::Writer::Writer(std::size_t capacity) {
-    fd_ = ::memfd_create("code-module", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd_ < 0) {
+MemoryFile::Writer::Writer(std::size_t capacity)
+    : file_(::memfd_create("code-module", MFD_CLOEXEC | MFD_ALLOW_SEALING)) {
+    if (!file_) {
         fail("cannot make one");
     }
-    try {
-        map(capacity);
-    } catch (...) {
-        ::close(fd_);
-        throw;
-    }
+    map(capacity);
 }
 
 MemoryFile::Writer::~Writer() {
     if (data_ != nullptr) {
         ::munmap(data_, capacity_);
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
 }
 
 void MemoryFile::Writer::map(std::size_t capacity) {
-    if (::ftruncate(fd_, static_cast<off_t>(capacity)) != 0) {
+    if (::ftruncate(file_.get(), static_cast<off_t>(capacity)) != 0) {
         fail("cannot size it");
     }
     if (data_ != nullptr) {
@@ -68,7 +61,7 @@ void MemoryFile::Writer::map(std::size_t capacity) {
     if (capacity == 0) {
         return;
     }
-    void* data = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    void* data = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, file_.get(), 0);
     if (data == MAP_FAILED) {
         fail("cannot map it");
     }
@@ -92,24 +85,23 @@ MemoryFile MemoryFile::Writer::seal(std::size_t size) {
         data_ = nullptr;
     }
     capacity_ = 0;
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    if (::ftruncate(file_.get(), static_cast<off_t>(size)) != 0) {
         fail("cannot size it");
     }
     // Sealed, so the bytes stay what was written, for the loader and for every reader.
-    if (::fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    if (::fcntl(file_.get(), F_ADD_SEALS,
+                F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
         fail("cannot seal it");
     }
     const std::uint8_t* data = nullptr;
     if (size > 0) {
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, file_.get(), 0);
         if (mapped == MAP_FAILED) {
             fail("cannot map it");
         }
         data = static_cast<const std::uint8_t*>(mapped);
     }
-    auto sealed = std::make_shared<const Sealed>(fd_, data, size);
-    fd_ = -1;
-    return MemoryFile(std::move(sealed));
+    return MemoryFile(std::make_shared<const Sealed>(std::move(file_), data, size));
 }
 
 MemoryFile MemoryFile::copyOf(std::span<const std::uint8_t> bytes) {
@@ -128,7 +120,7 @@ std::span<const std::uint8_t> MemoryFile::bytes() const {
 }
 
 int MemoryFile::fd() const {
-    return sealed_ ? sealed_->fd : -1;
+    return sealed_ ? sealed_->file.get() : -1;
 }
 
 }  // namespace engine

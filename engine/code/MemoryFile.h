@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+#include "engine/io/FileDescriptor.h"
+
 namespace engine {
 
 // Bytes held in an anonymous in-memory file: written once, then sealed and read only. The code
@@ -30,7 +32,7 @@ public:
 
     private:
         void map(std::size_t capacity);
-        int fd_ = -1;
+        FileDescriptor file_;
         std::uint8_t* data_ = nullptr;
         std::size_t capacity_ = 0;
     };
