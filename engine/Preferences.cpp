@@ -7,6 +7,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/Player.h"
 
 namespace engine {
 
@@ -95,6 +96,10 @@ void Preferences::save() {
         throw IoError("cannot replace " + file_.string() + ": " + ec.message());
     }
     dirty_ = false;
+}
+
+Preferences& Preferences::current() {
+    return Player::current().preferences();
 }
 
 }  // namespace engine
