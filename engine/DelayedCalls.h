@@ -30,7 +30,7 @@ private:
     struct Call {
         Ref<Component> owner;
         std::string name;
-        double at;
+        double at = 0;
         std::function<void()> method;
     };
 

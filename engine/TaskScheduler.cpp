@@ -13,7 +13,7 @@
 namespace engine {
 
 struct TaskScheduler::RunningTask {
-    TaskId id;
+    TaskId id = 0;
     Ref<Component> owner;
     Task<> task;
     TaskWait wait;
