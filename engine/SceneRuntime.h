@@ -55,7 +55,6 @@ public:
 
 private:
     friend class SceneObject;
-    friend class Player;
 
     void queueWake(Component* component);
 
