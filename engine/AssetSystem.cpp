@@ -4,6 +4,7 @@
 
 #include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "engine/Player.h"
 
 namespace engine {

@@ -100,26 +100,35 @@ void Component::destroyNow() {
         runHook("destroy", &Component::onDestroy);
     }
     if (Player::exists()) {
-        Player::current().stopTasksOf(*this);
+        Player::current().tasks().stopAll(*this);
     }
     markDestroyed();
 }
 
 TaskId Component::startTask(Task<> task) {
-    return Player::current().startTask(*this, std::move(task));
+    return Player::current().tasks().start(*this, std::move(task));
 }
 void Component::stopTask(TaskId id) {
-    Player::current().stopTask(*this, id);
+    Player::current().tasks().stop(*this, id);
 }
 void Component::stopAllTasks() {
-    Player::current().stopTasksOf(*this);
+    Player::current().tasks().stopAll(*this);
 }
 bool Component::taskRunning(TaskId id) const {
-    return Player::exists() && Player::current().taskRunning(*this, id);
+    return Player::exists() && Player::current().tasks().running(*this, id);
+}
+bool Component::hasRunningTasks() const {
+    return Player::exists() && Player::current().tasks().running(*this, 0);
 }
 
-bool Component::hasRunningTasks() const {
-    return Player::exists() && Player::current().taskRunning(*this, 0);
+void Component::invokeLater(const std::string& name, float seconds, std::function<void()> method) {
+    Player::current().delayedCalls().add(*this, name, seconds, std::move(method));
+}
+void Component::cancelInvoke(const std::string& name) {
+    Player::current().delayedCalls().cancel(*this, name);
+}
+bool Component::isInvoking(const std::string& name) const {
+    return Player::current().delayedCalls().pending(*this, name);
 }
 
 void destroy(Component& component) {

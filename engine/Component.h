@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +13,6 @@ namespace engine {
 class SceneObject;
 class Component;
 void destroy(SceneObject& object);
-
-using TaskId = std::uint64_t;
 
 // A behaviour attached to a scene object. The player calls its hooks in this order: wake (inside
 // the add), enable, start (before its first frame), then per frame update, late update and the

@@ -2,24 +2,28 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/DelayedCalls.h"
+#include "engine/FrameClock.h"
+#include "engine/Paths.h"  // reads the player's folders; its callers include this header
 #include "engine/PlayerService.h"
 #include "engine/PlayerSettings.h"
 #include "engine/Preferences.h"
 #include "engine/SceneRuntime.h"
-#include "engine/Task.h"
+#include "engine/TaskScheduler.h"
 
 namespace engine {
 
-// Runs frames: the component hooks, the resumable tasks, delayed calls and the platform services.
-// One player is current at a time; the static accessors of the engine read it. Its settings hold
-// for its whole life; services are made from them.
+// Runs frames: the component hooks, the resumable tasks, delayed calls and the platform services,
+// in this order each frame: services' frame begin, start of new components, update, task pass,
+// delayed calls, services' frame update, late update, GUI pass, end-of-frame task pass, freeing of
+// what was destroyed. One player is current at a time; the static accessors of the engine read it.
+// Its settings hold for its whole life; services are made from them.
 class Player {
 public:
     explicit Player(PlayerSettings settings);
@@ -34,6 +38,8 @@ public:
 
     SceneRuntime& scenes() { return scenes_; }
     Preferences& preferences() { return *preferences_; }
+    TaskScheduler& tasks() { return tasks_; }
+    DelayedCalls& delayedCalls() { return delayedCalls_; }
     const PlayerSettings& settings() const { return settings_; }
     const Folders& folders() const { return settings_.folders; }
 
@@ -47,12 +53,12 @@ public:
     void quit();
     bool quitting() const { return quit_; }
 
-    float deltaTime() const { return deltaTime_ * timeScale_; }
-    float unscaledDeltaTime() const { return deltaTime_; }
-    double time() const { return time_; }
-    float timeScale() const { return timeScale_; }
-    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-    long long frameCount() const { return frame_; }
+    float deltaTime() const { return clock_.deltaTime(); }
+    float unscaledDeltaTime() const { return clock_.unscaledDeltaTime(); }
+    double time() const { return clock_.time(); }
+    float timeScale() const { return clock_.timeScale(); }
+    void setTimeScale(float scale) { clock_.setTimeScale(scale); }
+    long long frameCount() const { return clock_.frameCount(); }
 
     // The service of type S, made on first use (from the settings when it takes them).
     template <class S>
@@ -74,34 +80,19 @@ public:
     }
 
 private:
-    friend class Component;
-    friend class SceneObject;
-
-    struct RunningTask;
-    struct DelayedCall;
-
-    TaskId startTask(Component& owner, Task<> task);
-    void stopTask(Component& owner, TaskId id);
-    void stopTasksOf(const Component& owner);
-    bool taskRunning(const Component& owner, TaskId id) const;
-    void resume(RunningTask& task);
-    void resumeTasks(bool endOfFrame);
-    void runDelayedCalls();
+    // Runs one per-frame hook of every started, enabled component on an active object.
     void runHooks(void (Component::*hook)(), const char* name);
+    // Starts the components woken since the last frame.
     void startPending();
 
     PlayerSettings settings_;
+    FrameClock clock_;
     SceneRuntime scenes_;
     std::unique_ptr<Preferences> preferences_;
-    std::vector<std::unique_ptr<RunningTask>> tasks_;
-    std::vector<DelayedCall> delayed_;
+    TaskScheduler tasks_{clock_};
+    DelayedCalls delayedCalls_{clock_};
     std::unordered_map<std::type_index, std::unique_ptr<PlayerService>> services_;
     std::vector<PlayerService*> serviceOrder_;
-    TaskId nextTaskId_ = 1;
-    float deltaTime_ = 0;
-    float timeScale_ = 1;
-    double time_ = 0;
-    long long frame_ = 0;
     bool quit_ = false;
     Player* previous_ = nullptr;
     bool previousLogToStderr_ = true;
@@ -114,13 +105,6 @@ struct GameTime {
     static float timeScale() { return Player::current().timeScale(); }
     static void setTimeScale(float s) { Player::current().setTimeScale(s); }
     static long long frameCount() { return Player::current().frameCount(); }
-};
-
-// The app's folders.
-struct Paths {
-    static std::string persistentDataPath();
-    static std::string temporaryCachePath();
-    static std::string readOnlyDataPath();
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/Player.h"
 #include "engine/io/ReplaceFile.h"
 
 namespace engine {
@@ -85,6 +86,10 @@ void Preferences::save() {
     out.write(doc.dump(1));
     out.commit();
     dirty_ = false;
+}
+
+Preferences& Preferences::current() {
+    return Player::current().preferences();
 }
 
 }  // namespace engine

@@ -38,7 +38,7 @@ void SceneObject::setActive(bool active) {
                 c.runHook("disable", &Component::onDisable);
             }
             if (Player::exists()) {
-                Player::current().stopTasksOf(c);
+                Player::current().tasks().stopAll(c);
             }
         }
     }

@@ -65,7 +65,6 @@ public:
 private:
     friend class SceneRuntime;
     friend class Component;
-    friend class Player;
     friend void destroy(SceneObject&);
 
     void attach(std::shared_ptr<Component> component);

@@ -57,7 +57,6 @@ public:
 
 private:
     friend class SceneObject;
-    friend class Player;
 
     void queueWake(Component* component);
 

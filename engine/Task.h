@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -11,12 +12,17 @@
 
 namespace engine {
 
+// Identifies a task among those its scheduler runs.
+using TaskId = std::uint64_t;
+
 // Why a resumable task is suspended, and which coroutine of its chain resumes next. Transfer
-// hands over within the step: the scheduler resumes `leaf` at once.
+// hands over within the step: the scheduler resumes `leaf` at once. The scheduler stamps `frame`
+// and `resumeAt` when the step ends.
 struct TaskWait {
     enum class Kind { Running, Transfer, NextFrame, Seconds, EndOfFrame, While, Done };
     Kind kind = Kind::Running;
-    double resumeAt = 0;              // scaled game time, for Seconds
+    double seconds = 0;               // scaled game time to wait, for Seconds
+    double resumeAt = 0;              // scaled game time at which Seconds ends
     long long frame = 0;              // frame in which the task suspended
     std::function<bool()> condition;  // For While: stay suspended while it holds
     std::coroutine_handle<> leaf;

@@ -1,0 +1,63 @@
+#include "engine/DelayedCalls.h"
+
+#include <exception>
+
+#include "engine/Component.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+DelayedCalls::DelayedCalls(const FrameClock& clock) : clock_(clock) {}
+
+void DelayedCalls::add(Component& owner, const std::string& name, float seconds,
+                       std::function<void()> method) {
+    calls_.push_back({Ref<Component>(&owner), name, clock_.time() + seconds, std::move(method)});
+}
+
+void DelayedCalls::cancel(const Component& owner, const std::string& name) {
+    std::erase_if(calls_, [&](const Call& call) {
+        return call.owner.address() == &owner && call.name == name;
+    });
+}
+
+bool DelayedCalls::pending(const Component& owner, const std::string& name) const {
+    for (const auto& call : calls_) {
+        if (call.owner.address() == &owner && call.name == name && call.owner) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void DelayedCalls::runDue() {
+    // The due calls leave the list before any runs, so a call may add or cancel others.
+    std::vector<Call> due;
+    std::erase_if(calls_, [&](Call& call) {
+        if (!call.owner) {
+            return true;
+        }
+        if (clock_.time() >= call.at) {
+            due.push_back(std::move(call));
+            return true;
+        }
+        return false;
+    });
+    for (auto& call : due) {
+        if (!call.owner) {
+            continue;
+        }
+        try {
+            call.method();
+        } catch (const std::exception& e) {
+            Log::error("delayed call " + call.name + ": " + e.what());
+        } catch (...) {
+            Log::error("delayed call " + call.name + ": unknown error");
+        }
+    }
+}
+
+void DelayedCalls::clear() {
+    calls_.clear();
+}
+
+}  // namespace engine
