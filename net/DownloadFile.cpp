@@ -156,7 +156,7 @@ void DownloadFile::DownFileHandler::DownloadError(const std::string& url) {
     raise(eventError_, url);
 }
 
-void DownloadFile::DownFileHandler::OnDispose() {
+void DownloadFile::DownFileHandler::OnDispose() {  // NOLINT(bugprone-virtual-near-miss)
     fs_.reset();
 }
 

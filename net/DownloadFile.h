@@ -39,8 +39,9 @@ public:
         DownFileHandler& OnCompleted(const TextCallback& callback);
 
         void DownloadError(const std::string& url);
-        // Closes the partial file; harmless when it is closed already.
-        void OnDispose();
+        // Closes the partial file; harmless when it is closed already. Not the sink's final
+        // onDispose hook, which the request runs: a name of the handler's own.
+        void OnDispose();  // NOLINT(bugprone-virtual-near-miss)
         void Dispose();
 
         // The whole file's expected size: the announced length plus what was on disk.

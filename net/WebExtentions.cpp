@@ -122,12 +122,12 @@ engine::Component& WebExtentions::runner(const Mono& mono) {
     return *mono;
 }
 
-std::string WebExtentions::requestUrl(bool addTimestamp, std::string url) {
+std::string WebExtentions::requestUrl(bool addTimestamp, const std::string& url) {
     return addTimestamp ? net::cacheBustingUrl(url, timestamp()) : url;
 }
 
 engine::Task<> WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
-    co_await net::oneShotGet(engine::HttpRequest::get(requestUrl(addTimestamp, std::move(url))),
+    co_await net::oneShotGet(engine::HttpRequest::get(requestUrl(addTimestamp, url)),
                              [&onGet](const engine::MemoryRequest* done) {
                                  if (onGet) {
                                      onGet(done ? std::optional(done->text()) : std::nullopt);
@@ -137,7 +137,7 @@ engine::Task<> WebExtentions::coGetWebText(bool addTimestamp, std::string url, T
 
 engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
                                            FileFinish finish) {
-    url = requestUrl(addTimestamp, std::move(url));
+    url = requestUrl(addTimestamp, url);
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     prepareSavePath(savePath);
@@ -151,7 +151,7 @@ engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, s
 
 engine::Task<> WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
                                                 std::string savePath, TextureCallback onGet) {
-    url = requestUrl(addTimestamp, std::move(url));
+    url = requestUrl(addTimestamp, url);
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     removeOldFile(savePath);
@@ -249,12 +249,13 @@ void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url,
 
 void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url, bool addTimestamp,
                                     SpriteCallback onGet) {
-    GetWebTexture2D(mono, url, addTimestamp,
-                    TextureCallback([onGet = std::move(onGet)](std::shared_ptr<engine::Texture> t) {
-                        if (onGet) {
-                            onGet(ToSprite(t));
-                        }
-                    }));
+    GetWebTexture2D(
+        mono, url, addTimestamp,
+        TextureCallback([onGet = std::move(onGet)](const std::shared_ptr<engine::Texture>& t) {
+            if (onGet) {
+                onGet(ToSprite(t));
+            }
+        }));
 }
 
 std::shared_ptr<engine::SpriteImage> WebExtentions::ToSprite(

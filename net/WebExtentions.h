@@ -64,7 +64,7 @@ private:
     static std::int64_t timestamp();
     static engine::Component& runner(const Mono& mono);
     // The URL with the cache-busting query when asked for, else as given.
-    static std::string requestUrl(bool addTimestamp, std::string url);
+    static std::string requestUrl(bool addTimestamp, const std::string& url);
     static engine::Task<> coGetWebText(bool addTimestamp, std::string url, TextCallback onGet);
     // Hands `finish` whether the request succeeded and the path it saved to, before a
     // temporary file is removed.
