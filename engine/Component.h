@@ -21,6 +21,8 @@ void destroy(SceneObject& object);
 class Component : public Object {
 public:
     ~Component() override;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
 
     SceneObject& sceneObject() const { return *owner_; }
 

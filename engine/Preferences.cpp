@@ -78,7 +78,7 @@ void Preferences::deleteAll() {
 void Preferences::save() {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [key, value] : values_) {
-        std::visit([&](const auto& v) { doc[key] = v; }, value);
+        std::visit([&doc, &name = key](const auto& v) { doc[name] = v; }, value);
     }
     std::error_code ec;
     std::filesystem::create_directories(file_.parent_path(), ec);
