@@ -21,8 +21,8 @@ namespace {
 }  // namespace
 
 struct MemoryFile::Sealed {
-    Sealed(FileDescriptor file, const std::uint8_t* data, std::size_t size)
-        : file(std::move(file)), data(data), size(size) {}
+    Sealed(FileDescriptor sealedFile, const std::uint8_t* mapped, std::size_t bytes)
+        : file(std::move(sealedFile)), data(mapped), size(bytes) {}
     ~Sealed() {
         if (data != nullptr) {
             ::munmap(const_cast<std::uint8_t*>(data), size);
