@@ -38,7 +38,8 @@ Player::~Player() {
     scenes_.destroyAll();
     tasks_.endAll();
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
-        services_.erase(std::type_index(typeid(**it)));
+        const auto& service = **it;
+        services_.erase(std::type_index(typeid(service)));
     }
     currentPlayer() = previous_;
     Log::setStderrEnabled(previousLogToStderr_);

@@ -47,7 +47,7 @@ public:
         if (!comp) {
             throw engine::MissingObjectError("SortT: no comparison");
         }
-        auto less = [&comp](const T& a, const T& b) { return comp(a, b) < 0; };
+        auto less = [&comp](const T& left, const T& right) { return comp(left, right) < 0; };
         std::make_heap(list->begin(), list->end(), less);
         std::sort_heap(list->begin(), list->end(), less);
     }
@@ -107,9 +107,10 @@ private:
     std::optional<float> ab;
     std::tuple<Object, Object, Object> ac;
     std::tuple<int, int, int, int> ad;
-    std::int64_t ae = 0;
-    std::uint16_t af = 0;
-    TimeInterval ag{};
+    // Held only to be instantiated; nothing reads them.
+    [[maybe_unused]] std::int64_t ae = 0;
+    [[maybe_unused]] std::uint16_t af = 0;
+    [[maybe_unused]] TimeInterval ag{};
     // Engine.
     engine::Delegate<void(Object)> ah;
     engine::Ref<engine::SceneObject> ai;
