@@ -202,9 +202,9 @@ void CsvFileReader::readCells(Row& columns, std::size_t& n) {
 }
 
 bool CsvFileReader::readBufferedRow(Row& columns) {
-    // The common case in one pass: a row that lies whole in the text read ahead, ends with a line
-    // end and has no quoted cell running past its line, its delimiters, quotes and line end found
-    // together a block at a time. Anything else is left to the line-by-line reading.
+    // The common case in one pass: a row that lies whole in the text read ahead and ends with a
+    // line end, its delimiters, quotes and line ends found together a block at a time. Anything
+    // else (an empty line, a row not yet read whole) is left to the line-by-line reading.
     const char delimiter = delimiter_[0];
     const char quote = quote_[0];
     const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
@@ -235,18 +235,31 @@ bool CsvFileReader::readBufferedRow(Row& columns) {
         ++n;
         cell.clear();
         if (p < end && *p == quote) {
-            // To the next undoubled quote on this line; what follows it joins the cell.
+            // To the next undoubled quote; each line end on the way reads as one LF, and what
+            // follows the quote joins the cell.
             ++p;
             for (;;) {
                 const char* q = p;
-                while ((q = specials.next(q)) != end && *q != quote && !isLineEnd(*q)) {
+                while ((q = specials.next(q)) != end && *q == delimiter) {
                     ++q;
                 }
-                if (q == end || *q != quote) {
-                    return false;  // the cell runs past its line
+                if (q == end) {
+                    return false;
                 }
                 cell.append(p, static_cast<std::size_t>(q - p));
                 p = q + 1;
+                if (*q != quote) {
+                    cell.push_back('\n');
+                    if (*q == '\r') {
+                        if (p == end) {
+                            return false;  // an LF may follow
+                        }
+                        if (*p == '\n') {
+                            ++p;
+                        }
+                    }
+                    continue;
+                }
                 if (p < end && *p == quote) {
                     cell.push_back(quote);
                     ++p;
