@@ -115,6 +115,9 @@ bool CsvFileReader::ReadRow(Row& columns) {
         throw engine::MissingObjectError("the table reader is disposed");
     }
     refreshSpecials();
+    if (delimiter_.size() == 1 && quote_.size() == 1 && readBufferedRow(columns)) {
+        return true;
+    }
     for (;;) {
         if (!nextLine()) {
             return false;
@@ -195,6 +198,98 @@ void CsvFileReader::readCells(Row& columns, std::size_t& n) {
             return;
         }
         p = stop + 1;
+    }
+}
+
+bool CsvFileReader::readBufferedRow(Row& columns) {
+    // The common case in one pass: a row that lies whole in the text read ahead and ends with a
+    // line end, its delimiters, quotes and line ends found together a block at a time. Anything
+    // else (an empty line, a row not yet read whole) is left to the line-by-line reading.
+    const char delimiter = delimiter_[0];
+    const char quote = quote_[0];
+    const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    if (isLineEnd(delimiter) || isLineEnd(quote) || delimiter == quote) {
+        return false;
+    }
+    const std::string_view text = Reader->buffered();
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin == end || isLineEnd(*begin)) {
+        return false;  // an empty line, or nothing read ahead
+    }
+    engine::scan::BytesFinder<4> specials(begin, end, {delimiter, quote, '\r', '\n'});
+    // The next delimiter or line end from p on, quotes passed over; end when the row runs on.
+    const auto cellEnd = [&](const char* p) {
+        for (;;) {
+            p = specials.next(p);
+            if (p == end || *p != quote) {
+                return p;
+            }
+            ++p;
+        }
+    };
+    const char* p = begin;
+    std::size_t n = 0;
+    for (;;) {
+        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
+        ++n;
+        cell.clear();
+        if (p < end && *p == quote) {
+            // To the next undoubled quote; each line end on the way reads as one LF, and what
+            // follows the quote joins the cell.
+            ++p;
+            for (;;) {
+                const char* q = p;
+                while ((q = specials.next(q)) != end && *q == delimiter) {
+                    ++q;
+                }
+                if (q == end) {
+                    return false;
+                }
+                cell.append(p, static_cast<std::size_t>(q - p));
+                p = q + 1;
+                if (*q != quote) {
+                    cell.push_back('\n');
+                    if (*q == '\r') {
+                        if (p == end) {
+                            return false;  // an LF may follow
+                        }
+                        if (*p == '\n') {
+                            ++p;
+                        }
+                    }
+                    continue;
+                }
+                if (p < end && *p == quote) {
+                    cell.push_back(quote);
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+        }
+        const char* stop = cellEnd(p);
+        if (stop == end) {
+            return false;
+        }
+        cell.append(p, static_cast<std::size_t>(stop - p));
+        if (*stop == delimiter) {
+            p = stop + 1;
+            continue;
+        }
+        const char* next = stop + 1;
+        if (*stop == '\r') {
+            if (next == end) {
+                return false;  // an LF may follow
+            }
+            if (*next == '\n') {
+                ++next;
+            }
+        }
+        Reader->skip(static_cast<std::size_t>(next - begin));
+        CurrLine.reset();
+        columns.resize(n);
+        return true;
     }
 }
 

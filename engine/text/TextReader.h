@@ -35,6 +35,13 @@ public:
 
     // The next line without its line end, valid until the next call; nothing at the end.
     std::optional<std::string_view> readLine();
+    // The decoded text read ahead and not yet returned, valid until the next read; a caller that
+    // takes lines from it itself passes over them with skip(n).
+    std::string_view buffered() const { return {buf_.data() + pos_, buf_.size() - pos_}; }
+    void skip(std::size_t n) {
+        pos_ += n;
+        scanned_ = 0;
+    }
     // The encoding in use (after byte-order-mark detection, once the first bytes were read).
     const TextEncoding& currentEncoding() const;
     // Releases the source; reading afterwards finds the end.

@@ -1,5 +1,6 @@
 #include "engine/text/Utf16.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/text/ByteScan.h"
@@ -225,42 +226,63 @@ const std::uint8_t* passChars(const std::uint8_t* p, const std::uint8_t* limit,
     return p;
 }
 
+// Whether the 128 bytes at p are all ASCII.
+bool asciiOnly(const std::uint8_t* p) {
+    scan::detail::Block any{};
+    for (int i = 0; i < 8; ++i) {
+        any |= scan::detail::load(reinterpret_cast<const char*>(p) + std::ptrdiff_t{16} * i);
+    }
+    return scan::detail::maskOf(any) == 0;
+}
+
+// The lead of the character that `carry` (continuation bytes expected at p) says runs into p.
+const std::uint8_t* charStart(const std::uint8_t* p, std::uint32_t carry) {
+    if (carry != 0) {
+        do {
+            --p;
+        } while ((*p & 0xC0) == 0x80);
+    }
+    return p;
+}
+
 }  // namespace
 
 std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
-    // Blocks of 32 bytes are checked whole, without a branch per character: ASCII, or every
-    // lead followed by exactly its continuation bytes. A block starts on a character, so one
-    // whose last character runs past it is followed by a block starting there.
+    // Blocks of 32 bytes are checked whole, without a branch per character: every lead followed
+    // by exactly its continuation bytes. `carry` marks the continuation bytes that a character
+    // running past the last block expects at the start of this one. Runs of 128 ASCII bytes are
+    // passed at once; the test is made per run rather than per block, so that text mixing ASCII
+    // and other characters does not mispredict it.
+    std::uint32_t carry = 0;
     while (end - p >= 32) {
-        const scan::detail::Block a = scan::detail::load(reinterpret_cast<const char*>(p));
-        const scan::detail::Block b = scan::detail::load(reinterpret_cast<const char*>(p) + 16);
-        if ((scan::detail::maskOf(a) | scan::detail::maskOf(b)) == 0) {
-            p += 32;
+        if (carry == 0 && end - p >= 128 && asciiOnly(p)) {
+            p += 128;
             continue;
         }
-        const ByteParts parts = partsOf(p);
-        // A lead of n bytes expects continuation bytes at the n - 1 places after it.
-        const std::uint64_t tails = (std::uint64_t{parts.lead2up} << 1) |
-                                    (std::uint64_t{parts.lead3up} << 2) |
-                                    (std::uint64_t{parts.lead4} << 3);
-        if (parts.odd == 0 && static_cast<std::uint32_t>(tails) == parts.tail) {
-            if ((tails >> 32) == 0) {
+        const std::uint8_t* runEnd = p + std::min<std::ptrdiff_t>(128, end - p);
+        while (p < runEnd && end - p >= 32) {
+            const ByteParts parts = partsOf(p);
+            // A lead of n bytes expects continuation bytes at the n - 1 places after it.
+            const std::uint64_t tails = (std::uint64_t{parts.lead2up} << 1) |
+                                        (std::uint64_t{parts.lead3up} << 2) |
+                                        (std::uint64_t{parts.lead4} << 3);
+            if (parts.odd == 0 && (static_cast<std::uint32_t>(tails) | carry) == parts.tail) {
+                carry = static_cast<std::uint32_t>(tails >> 32);
                 p += 32;
-            } else {
-                p += 31 - __builtin_clz(parts.lead2up);
+                continue;
             }
-            continue;
-        }
-        // Character by character through this block, to the first character past it.
-        const std::uint8_t* blockEnd = p + 32;
-        p = passChars(p, blockEnd, end);
-        if (p < blockEnd) {
-            return static_cast<std::size_t>(p - data);
+            // Character by character through this block, to the first character past it.
+            const std::uint8_t* blockEnd = p + 32;
+            p = passChars(charStart(p, carry), blockEnd, end);
+            carry = 0;
+            if (p < blockEnd) {
+                return static_cast<std::size_t>(p - data);
+            }
         }
     }
-    p = passChars(p, end, end);
+    p = passChars(charStart(p, carry), end, end);
     return static_cast<std::size_t>(p - data);
 }
 
