@@ -46,10 +46,10 @@ TEST(HttpHandOff, ManyTransfersInFlightAreEachAnsweredWhole) {
         }
         return true;
     };
-    // Under the thread sanitizer the test host's accept loop is slow enough that a burst this
-    // large sometimes has a connection reset before it is served (the host's listen backlog is
-    // the library's built-in one). Such a request is sent again; what the test holds the client
-    // to is that every answer it delivers is whole.
+    // Under the thread sanitizer the test host sometimes resets a connection of a burst this
+    // large before it serves it (curl then reports "getpeername() failed with errno 107"; the
+    // cause lies in the test host and is not yet found). Such a request is sent again; what the
+    // test holds the client to is that every answer it delivers is whole.
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(quilltest::stepUntilNet(*player, allDone));
         bool resent = false;
