@@ -15,6 +15,7 @@
 #include "launcher/HotAssembly_Load.h"
 #include "launcher/HotUpdateConfig.h"
 #include "launcher/RefDefines.h"
+#include "launcher/StoredFiles.h"
 #include "launcher/TextUtil.h"
 #include "net/Gzip.h"
 #include "net/MappedFile.h"
@@ -85,6 +86,18 @@ std::string withoutHttps(std::string url) {
         url.erase(at, 5);
     }
     return url;
+}
+
+// The stored files of a list's entries up to the first that is refused, digested together.
+StoredFiles storedFilesOf(const std::vector<HotFileInfo>& entries) {
+    std::vector<std::string> names;
+    for (const HotFileInfo& entry : entries) {
+        if (!plainFileName(entry.file)) {
+            break;
+        }
+        names.push_back(entry.file);
+    }
+    return StoredFiles(engine::Paths::persistentDataPath() + "/HotUpdate", names);
 }
 
 }  // namespace
@@ -223,16 +236,19 @@ engine::Task<bool> Loading::updateDlls() {
     }
     dllIndex_ = 1;
     dllCount_ = static_cast<int>(manifest.dlls.size());
+    StoredFiles storedDlls = storedFilesOf(manifest.dlls);
     for (const HotFileInfo& entry : manifest.dlls) {
         const bool updated =
-            co_await updateEntry(entry, "/HotUpdate/Codes/", manifest.zip, true, dlls);
+            co_await updateEntry(entry, storedDlls, "/HotUpdate/Codes/", manifest.zip, true, dlls);
         if (!updated) {
             co_return false;
         }
     }
+    // Opened only now: a code module fetched above may have replaced one of these files.
+    StoredFiles storedAots = storedFilesOf(manifest.aots);
     for (const HotFileInfo& entry : manifest.aots) {
         const bool updated =
-            co_await updateEntry(entry, "/HotUpdate/AOTs/", manifest.zip, false, aots);
+            co_await updateEntry(entry, storedAots, "/HotUpdate/AOTs/", manifest.zip, false, aots);
         if (!updated) {
             co_return false;
         }
@@ -240,8 +256,9 @@ engine::Task<bool> Loading::updateDlls() {
     co_return true;
 }
 
-engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
-                                        bool isCode, OrderedByteMap& into) {
+engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, StoredFiles& storedFiles,
+                                        const char* folder, bool zip, bool isCode,
+                                        OrderedByteMap& into) {
     if (!plainFileName(entry.file)) {
         Log::error("============= Refused manifest entry, not a plain file name: \"" +
                    shownName(entry.file) + "\"");
@@ -249,8 +266,15 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, const char* fo
     }
     const std::string local = engine::Paths::persistentDataPath() + "/HotUpdate/" + entry.file;
     // One open and one mapping of the stored file serve its digest and then its bytes.
-    std::optional<net::MappedFile> stored = net::MappedFile::open(local);
-    std::string localHash = stored ? net::Md5::of(*stored) : "";
+    std::optional<net::MappedFile> stored;
+    std::string localHash;
+    if (std::optional<StoredFiles::Stored> ahead = storedFiles.take(entry.file)) {
+        stored = std::move(ahead->file);
+        localHash = std::move(ahead->hash);
+    } else {
+        stored = net::MappedFile::open(local);
+        localHash = stored ? net::Md5::of(*stored) : "";
+    }
     if (entry.hash != localHash) {
         Log::error("============= Need Update " + entry.file);
         stored.reset();

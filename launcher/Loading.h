@@ -12,6 +12,8 @@
 #include "launcher/HotFileInfo.h"
 #include "launcher/OrderedByteMap.h"
 
+class StoredFiles;
+
 class RefDefines;
 
 // The launcher component of the first scene: reads the switches, brings the catalog and the code
@@ -48,8 +50,9 @@ private:
     // True when every listed file is current, verified and read.
     engine::Task<bool> updateDlls();
     // False when the entry is refused or its file does not match its digest after the update.
-    engine::Task<bool> updateEntry(const HotFileInfo& entry, const char* folder, bool zip,
-                                   bool isCode, OrderedByteMap& into);
+    // `stored` holds the list's stored files, opened and digested ahead.
+    engine::Task<bool> updateEntry(const HotFileInfo& entry, StoredFiles& stored,
+                                   const char* folder, bool zip, bool isCode, OrderedByteMap& into);
     void startLoadScene();
 
     // Fetch and wait, with the cache-busting query; a fetch whose one-shot task ended without

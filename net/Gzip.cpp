@@ -54,30 +54,29 @@ void startMember(inflate_state& state) {
     state.crc_flag = ISAL_GZIP;
 }
 
-// Inflates every member of the file into `out`, which offers data(), capacity() and grow(n),
-// and returns the number of bytes written.
+// Inflates every member of the file into `out`, which offers room() (where the next bytes
+// go; never empty) and produced(n) (that many of them were written).
 template <class Output>
-std::size_t inflateInto(const MappedFile& file, Output& out) {
+void inflateInto(const MappedFile& file, Output& out) {
     const std::span<const std::uint8_t> in = file.bytes();
-    const std::string& path = file.path();
     auto state = std::make_unique<inflate_state>();
     startMember(*state);
     std::size_t inPos = 0;
-    std::size_t outLen = 0;
     std::size_t released = 0;
     for (;;) {
         const std::size_t inWindow = std::min(MappedFile::kWindow, in.size() - inPos);
-        const std::size_t outRoom = std::min<std::size_t>(
-            out.capacity() - outLen, std::numeric_limits<std::uint32_t>::max());
+        const std::span<std::uint8_t> room = out.room();
+        const auto outRoom = static_cast<std::uint32_t>(
+            std::min<std::size_t>(room.size(), std::numeric_limits<std::uint32_t>::max()));
         state->next_in = const_cast<std::uint8_t*>(in.data() + inPos);
         state->avail_in = static_cast<std::uint32_t>(inWindow);
-        state->next_out = out.data() + outLen;
-        state->avail_out = static_cast<std::uint32_t>(outRoom);
+        state->next_out = room.data();
+        state->avail_out = outRoom;
         const int result = isal_inflate(state.get());
         inPos += inWindow - state->avail_in;
-        outLen += outRoom - state->avail_out;
+        out.produced(outRoom - state->avail_out);
         if (result < 0) {
-            throw engine::FormatError("'" + path + "' is not valid gzip data");
+            throw engine::FormatError("'" + file.path() + "' is not valid gzip data");
         }
         if (inPos - released >= MappedFile::kWindow) {
             file.release(released, inPos);
@@ -88,33 +87,66 @@ std::size_t inflateInto(const MappedFile& file, Output& out) {
                 break;
             }
             startMember(*state);  // another member follows
-        } else if (state->avail_out == 0 && outLen == out.capacity()) {
-            if (out.capacity() > std::numeric_limits<std::size_t>::max() / 4) {
-                throw engine::OverflowError("'" + path + "' decompresses beyond memory");
-            }
-            out.grow(std::max(out.capacity() * 2, out.capacity() + in.size()));
-        } else if (inPos == in.size()) {
-            throw engine::FormatError("'" + path + "' is not valid gzip data: it ends early");
+        } else if (state->avail_out != 0 && inPos == in.size()) {
+            throw engine::FormatError("'" + file.path() +
+                                      "' is not valid gzip data: it ends early");
         }
     }
     file.release(released, in.size());
-    return outLen;
 }
 
-// A vector as the inflater's output.
+// A vector as the inflater's output, allocated once from the trailer's size and grown only
+// when the data holds more.
 class VectorOutput {
 public:
-    explicit VectorOutput(std::size_t capacity) : bytes_(outputBuffer(capacity)) {}
-    std::uint8_t* data() { return bytes_.data(); }
-    std::size_t capacity() const { return bytes_.size(); }
-    void grow(std::size_t capacity) { bytes_.resize(capacity); }
-    std::vector<std::uint8_t> take(std::size_t size) {
-        bytes_.resize(size);
+    VectorOutput(const MappedFile& file)
+        : file_(file), bytes_(outputBuffer(sizeGuess(file.bytes()))) {}
+    std::span<std::uint8_t> room() {
+        if (size_ == bytes_.size()) {
+            if (bytes_.size() > std::numeric_limits<std::size_t>::max() / 4) {
+                throw engine::OverflowError("'" + file_.path() + "' decompresses beyond memory");
+            }
+            bytes_.resize(std::max(bytes_.size() * 2, bytes_.size() + file_.size()));
+        }
+        return std::span(bytes_).subspan(size_);
+    }
+    void produced(std::size_t n) { size_ += n; }
+    std::vector<std::uint8_t> take() {
+        bytes_.resize(size_);
         return std::move(bytes_);
     }
 
 private:
+    const MappedFile& file_;
     std::vector<std::uint8_t> bytes_;
+    std::size_t size_ = 0;
+};
+
+// An in-memory file as the inflater's output. The inflater writes a small buffer that stays in
+// cache, which is appended to the file each time it fills.
+class MemoryFileOutput {
+public:
+    std::span<std::uint8_t> room() {
+        if (used_ == kChunk) {
+            flush();
+        }
+        return std::span(chunk_.get(), kChunk).subspan(used_);
+    }
+    void produced(std::size_t n) { used_ += n; }
+    engine::MemoryFile seal() {
+        flush();
+        return file_.seal();
+    }
+
+private:
+    static constexpr std::size_t kChunk = 256 * 1024;
+    void flush() {
+        file_.append(std::span(chunk_.get(), used_));
+        used_ = 0;
+    }
+    engine::MemoryFile::Writer file_;
+    std::unique_ptr<std::uint8_t[]> chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+    std::size_t used_ = 0;
 };
 
 void checkSize(const MappedFile& file) {
@@ -127,14 +159,16 @@ void checkSize(const MappedFile& file) {
 
 std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
     checkSize(file);
-    VectorOutput out(sizeGuess(file.bytes()));
-    return out.take(inflateInto(file, out));
+    VectorOutput out(file);
+    inflateInto(file, out);
+    return out.take();
 }
 
 engine::MemoryFile Gzip::decompressToMemoryFile(const MappedFile& file) {
     checkSize(file);
-    engine::MemoryFile::Writer out(sizeGuess(file.bytes()));
-    return out.seal(inflateInto(file, out));
+    MemoryFileOutput out;
+    inflateInto(file, out);
+    return out.seal();
 }
 
 void Gzip::compressToFile(std::span<const std::uint8_t> data, const std::string& path) {

@@ -14,27 +14,22 @@ namespace engine {
 // the dynamic loader without being copied into a file of their own. Copies share the file.
 class MemoryFile {
 public:
-    // Writes a new file of up to `capacity` bytes in place, then seals it.
+    // Writes a new file by appending, then seals it. Written through the file rather than a
+    // mapping of it: the kernel then allocates its pages without a fault, or a later unmap, each.
     class Writer {
     public:
-        explicit Writer(std::size_t capacity);
-        ~Writer();
+        Writer();
         Writer(const Writer&) = delete;
         Writer& operator=(const Writer&) = delete;
 
-        // The writable bytes, `capacity` of them; their pages are in place already.
-        std::uint8_t* data() { return data_; }
-        std::size_t capacity() const { return capacity_; }
-        // Makes room for `capacity` bytes, keeping those written.
-        void grow(std::size_t capacity);
-        // The file of the first `size` bytes written; the writer is done.
-        MemoryFile seal(std::size_t size);
+        void append(std::span<const std::uint8_t> bytes);
+        std::size_t size() const { return size_; }
+        // The file of the bytes appended; the writer is done.
+        MemoryFile seal();
 
     private:
-        void map(std::size_t capacity);
         FileDescriptor file_;
-        std::uint8_t* data_ = nullptr;
-        std::size_t capacity_ = 0;
+        std::size_t size_ = 0;
     };
 
     MemoryFile() = default;

@@ -331,6 +331,26 @@ TEST_F(CodeUpdateTest, NameListedTwiceKeepsOnePlaceWithTheBytesReadLast) {
     EXPECT_EQ(dlls, (Entries{{"twice.bytes", last.bytes}, {"other.bytes", other.bytes}}));
 }
 
+// Stored files are digested ahead, all together; a name listed again after its first entry
+// fetched a new copy is digested again, so the copy just fetched is not fetched twice.
+TEST_F(CodeUpdateTest, NameListedTwiceAfterItsFetchIsCurrent) {
+    const auto module = moduleFile("twice.bytes", QUILL_MODULE_SAMPLE_PLAIN);
+    host.publishModules({module}, {});
+    const std::string hash = Utility::GetFileHash((hostCodes() / "twice.bytes").string());
+    writeManifest(
+        {{"zip", true},
+         {"dlls",
+          {{{"file", "twice.bytes"}, {"hash", hash}}, {{"file", "twice.bytes"}, {"hash", hash}}}},
+         {"aots", nlohmann::json::array()}});
+    writeText(local("twice.bytes"), "an older copy");
+
+    startLauncher();
+    EXPECT_EQ(fetchedUnderHotUpdate(),
+              (std::vector<std::string>{"hot_files.json", "Codes/twice.bytes"}));
+    EXPECT_EQ(dlls, (Entries{{"twice.bytes", module.bytes}}));
+    EXPECT_TRUE(raised(4));
+}
+
 TEST_F(CodeUpdateTest, ManifestThatFailsOrCannotBeReadLoadsNothing) {
     const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
         {"failed fetch", std::nullopt},

@@ -18,6 +18,9 @@
 #include <vector>
 
 #include "engine/Errors.h"
+#include "net/Gzip.h"
+#include "net/MappedFile.h"
+#include "net/Md5Batch.h"
 #include "tests/support/TestEnv.h"
 
 namespace fs = std::filesystem;
@@ -207,7 +210,52 @@ TEST(UtilityHash, NoFileGivesEmptyText) {
     EXPECT_EQ(Utility::GetFileHash(""), "");
 }
 
+// Digested side by side, as the launcher digests its stored modules: each digest must be the
+// one the file has alone, whatever the mix of sizes. The sizes straddle the 56-byte room for the
+// length and the 64-byte block, run more files than lanes (so lanes are refilled), and leave one
+// file far larger than the rest (it ends alone, after the others).
+TEST(UtilityHash, FilesDigestedTogetherMatchEachAlone) {
+    quilltest::TempDir dir;
+    const std::vector<std::vector<std::size_t>> sets = {
+        {},
+        {100},
+        {0, 0},
+        {64, 64, 64, 64, 64, 64, 64, 64},
+        {0, 1, 55, 56, 63, 64, 65, 119, 120, 127, 128, 4096},
+        {(3 << 20) + 17, 64, 1000, 5},
+        {70000, 70001, 70002, 70003, 70004, 70005, 70006, 70007, 70008},
+    };
+    unsigned seed = 0;
+    for (const auto& sizes : sets) {
+        std::vector<net::MappedFile> files;
+        std::vector<std::string> expected;
+        for (std::size_t size : sizes) {
+            const Bytes data = randomBytes(size, ++seed);
+            const fs::path path = dir.path() / ("f" + std::to_string(seed));
+            writeBytes(path, data);
+            files.push_back(*net::MappedFile::open(path.string()));
+            expected.push_back(md5Of(data));
+        }
+        std::vector<const net::MappedFile*> held;
+        for (const net::MappedFile& file : files) {
+            held.push_back(&file);
+        }
+        EXPECT_EQ(net::Md5Batch::hexOf(held), expected) << sizes.size() << " files";
+    }
+}
+
 // ---- gzip ----
+
+namespace {
+
+// The launcher's path: the same inflater into an in-memory file, a small buffer at a time.
+Bytes viaMemoryFile(const fs::path& path) {
+    const engine::MemoryFile file =
+        net::Gzip::decompressToMemoryFile(*net::MappedFile::open(path.string()));
+    return Bytes(file.bytes().begin(), file.bytes().end());
+}
+
+}  // namespace
 
 TEST(UtilityGzip, RoundTripGivesExactlyTheBytes) {
     quilltest::TempDir dir;
@@ -223,6 +271,7 @@ TEST(UtilityGzip, RoundTripGivesExactlyTheBytes) {
         ASSERT_TRUE(back.has_value());
         EXPECT_EQ(back->size(), size);
         EXPECT_EQ(*back, data) << size;
+        EXPECT_EQ(viaMemoryFile(path), data) << size;
     }
 }
 
@@ -237,6 +286,7 @@ TEST(UtilityGzip, ReadsZlibWrittenAndConcatenatedMembers) {
     Bytes joined = first;
     joined.insert(joined.end(), second.begin(), second.end());
     EXPECT_EQ(Utility::UnZipFile((dir.path() / "two.gz").string()), joined);
+    EXPECT_EQ(viaMemoryFile(dir.path() / "two.gz"), joined);
 }
 
 TEST(UtilityGzip, MissingFileOrFolderGivesNothing) {
@@ -265,6 +315,7 @@ TEST(UtilityGzip, DataThatIsNotGzipThrows) {
         writeBytes(dir.path() / "bad.gz", content);
         EXPECT_THROW(Utility::UnZipFile((dir.path() / "bad.gz").string()), engine::FormatError)
             << label;
+        EXPECT_THROW(viaMemoryFile(dir.path() / "bad.gz"), engine::FormatError) << label;
     }
 }
 
