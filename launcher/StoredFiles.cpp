@@ -10,8 +10,11 @@ StoredFiles::StoredFiles(const std::string& folder, const std::vector<std::strin
         if (stored_.contains(name)) {
             continue;
         }
+        std::string path = folder;
+        path += '/';
+        path += name;
         try {
-            if (std::optional<net::MappedFile> file = net::MappedFile::open(folder + "/" + name)) {
+            if (std::optional<net::MappedFile> file = net::MappedFile::open(path)) {
                 stored_.emplace(name, Stored{std::move(*file), {}});
             }
         } catch (const engine::IoError&) {

@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunk = 256 * 1024;
+    static constexpr std::size_t kChunk = std::size_t{256} << 10;
     void flush() {
         file_.append(std::span(chunk_.get(), used_));
         used_ = 0;

@@ -40,7 +40,8 @@ constexpr std::array<std::uint32_t, 64> kSine = {
 constexpr std::array<int, 16> kShift = {7, 12, 17, 22, 5, 9, 14, 20, 4, 11, 16, 23, 6, 10, 15, 21};
 
 constexpr int shiftOf(int step) {
-    return kShift[static_cast<std::size_t>(step / 16 * 4 + step % 4)];
+    const auto i = static_cast<std::size_t>(step);
+    return kShift[i / 16 * 4 + i % 4];
 }
 
 // Which word of the block a step adds.

@@ -19,8 +19,6 @@ public:
     class Writer {
     public:
         Writer();
-        Writer(const Writer&) = delete;
-        Writer& operator=(const Writer&) = delete;
 
         void append(std::span<const std::uint8_t> bytes);
         std::size_t size() const { return size_; }
