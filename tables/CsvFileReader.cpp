@@ -6,6 +6,22 @@
 #include "engine/text/ByteScan.h"
 
 namespace tdx {
+namespace {
+
+// Sets `cell` to the n bytes at p, which has readable bytes up to `end`. A short cell is copied as
+// a fixed 32 bytes and then cut to length: that costs the same for every length, where copying
+// exactly n bytes branches on n and mispredicts as the lengths vary.
+void setCell(std::string& cell, const char* p, std::size_t n, const char* end) {
+    constexpr std::size_t kFixed = 32;
+    if (n <= kFixed && static_cast<std::size_t>(end - p) >= kFixed) {
+        cell.assign(p, kFixed);
+        cell.erase(n);
+    } else {
+        cell.assign(p, n);
+    }
+}
+
+}  // namespace
 
 CsvFileReader::CsvFileReader(std::unique_ptr<engine::TextReader> reader,
                              tdx::EmptyLineBehavior emptyLineBehavior)
@@ -233,8 +249,9 @@ bool CsvFileReader::readBufferedRow(Row& columns) {
     for (;;) {
         std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
         ++n;
-        cell.clear();
-        if (p < end && *p == quote) {
+        const bool quoted = p < end && *p == quote;
+        if (quoted) {
+            cell.clear();
             // To the next undoubled quote; each line end on the way reads as one LF, and what
             // follows the quote joins the cell.
             ++p;
@@ -272,7 +289,11 @@ bool CsvFileReader::readBufferedRow(Row& columns) {
         if (stop == end) {
             return false;
         }
-        cell.append(p, static_cast<std::size_t>(stop - p));
+        if (quoted) {
+            cell.append(p, static_cast<std::size_t>(stop - p));
+        } else {
+            setCell(cell, p, static_cast<std::size_t>(stop - p), end);
+        }
         if (*stop == delimiter) {
             p = stop + 1;
             continue;
