@@ -4,6 +4,7 @@
 
 #include "engine/Errors.h"
 #include "engine/text/ByteScan.h"
+#include "tables/SpecialCharFinder.h"
 
 namespace tdx {
 namespace {
@@ -18,6 +19,101 @@ void setCell(std::string& cell, const char* p, std::size_t n, const char* end) {
         cell.erase(n);
     } else {
         cell.assign(p, n);
+    }
+}
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// The common case in one pass: reads the row at the start of `text` into `columns` when it lies
+// whole in `text` and ends with a line end, its delimiters, quotes and line ends found together a
+// window at a time. Returns the bytes the row takes with its line end; 0 leaves the row (an empty
+// line, one not yet read whole, special characters that are line ends) to the line-by-line
+// reading.
+std::size_t readWholeRow(std::string_view text, char delimiter, char quote,
+                         CsvFileReader::Row& columns) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (isLineEnd(delimiter) || isLineEnd(quote) || delimiter == quote || begin == end ||
+        isLineEnd(*begin)) {
+        return 0;
+    }
+    SpecialCharFinder specials(begin, end, delimiter, quote);
+    const char* p = begin;
+    std::size_t n = 0;
+    for (;;) {
+        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
+        ++n;
+        const bool quoted = p < end && *p == quote;
+        const char* q;
+        if (quoted) {
+            // To the next undoubled quote; each line end on the way reads as one LF, and what
+            // follows the quote joins the cell.
+            cell.clear();
+            specials.passAt(p);
+            ++p;
+            for (;;) {
+                q = specials.peek();
+                if (q == end) {
+                    return 0;
+                }
+                specials.pass();
+                if (*q == delimiter) {
+                    continue;
+                }
+                cell.append(p, static_cast<std::size_t>(q - p));
+                p = q + 1;
+                if (*q != quote) {
+                    cell.push_back('\n');
+                    if (*q == '\r') {
+                        if (p == end) {
+                            return 0;  // an LF may follow
+                        }
+                        if (*p == '\n') {
+                            specials.passAt(p);
+                            ++p;
+                        }
+                    }
+                    continue;
+                }
+                if (p < end && *p == quote) {
+                    specials.passAt(p);
+                    cell.push_back(quote);
+                    ++p;
+                    continue;
+                }
+                break;
+            }
+        }
+        // To the next delimiter or line end; quotes on the way are content.
+        do {
+            q = specials.peek();
+            if (q == end) {
+                return 0;
+            }
+            specials.pass();
+        } while (*q == quote);
+        if (quoted) {
+            cell.append(p, static_cast<std::size_t>(q - p));
+        } else {
+            setCell(cell, p, static_cast<std::size_t>(q - p), end);
+        }
+        if (*q == delimiter) {
+            p = q + 1;
+            continue;
+        }
+        const char* next = q + 1;
+        if (*q == '\r') {
+            if (next == end) {
+                return 0;  // an LF may follow
+            }
+            if (*next == '\n') {
+                ++next;
+            }
+        }
+        columns.resize(n);
+        return static_cast<std::size_t>(next - begin);
     }
 }
 
@@ -131,8 +227,13 @@ bool CsvFileReader::ReadRow(Row& columns) {
         throw engine::MissingObjectError("the table reader is disposed");
     }
     refreshSpecials();
-    if (delimiter_.size() == 1 && quote_.size() == 1 && readBufferedRow(columns)) {
-        return true;
+    if (delimiter_.size() == 1 && quote_.size() == 1) {
+        if (const std::size_t used =
+                readWholeRow(Reader->buffered(), delimiter_[0], quote_[0], columns)) {
+            Reader->skip(used);
+            CurrLine.reset();
+            return true;
+        }
     }
     for (;;) {
         if (!nextLine()) {
@@ -214,103 +315,6 @@ void CsvFileReader::readCells(Row& columns, std::size_t& n) {
             return;
         }
         p = stop + 1;
-    }
-}
-
-bool CsvFileReader::readBufferedRow(Row& columns) {
-    // The common case in one pass: a row that lies whole in the text read ahead and ends with a
-    // line end, its delimiters, quotes and line ends found together a block at a time. Anything
-    // else (an empty line, a row not yet read whole) is left to the line-by-line reading.
-    const char delimiter = delimiter_[0];
-    const char quote = quote_[0];
-    const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
-    if (isLineEnd(delimiter) || isLineEnd(quote) || delimiter == quote) {
-        return false;
-    }
-    const std::string_view text = Reader->buffered();
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin == end || isLineEnd(*begin)) {
-        return false;  // an empty line, or nothing read ahead
-    }
-    engine::scan::BytesFinder<4> specials(begin, end, {delimiter, quote, '\r', '\n'});
-    // The next delimiter or line end from p on, quotes passed over; end when the row runs on.
-    const auto cellEnd = [&](const char* p) {
-        for (;;) {
-            p = specials.next(p);
-            if (p == end || *p != quote) {
-                return p;
-            }
-            ++p;
-        }
-    };
-    const char* p = begin;
-    std::size_t n = 0;
-    for (;;) {
-        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
-        ++n;
-        const bool quoted = p < end && *p == quote;
-        if (quoted) {
-            cell.clear();
-            // To the next undoubled quote; each line end on the way reads as one LF, and what
-            // follows the quote joins the cell.
-            ++p;
-            for (;;) {
-                const char* q = p;
-                while ((q = specials.next(q)) != end && *q == delimiter) {
-                    ++q;
-                }
-                if (q == end) {
-                    return false;
-                }
-                cell.append(p, static_cast<std::size_t>(q - p));
-                p = q + 1;
-                if (*q != quote) {
-                    cell.push_back('\n');
-                    if (*q == '\r') {
-                        if (p == end) {
-                            return false;  // an LF may follow
-                        }
-                        if (*p == '\n') {
-                            ++p;
-                        }
-                    }
-                    continue;
-                }
-                if (p < end && *p == quote) {
-                    cell.push_back(quote);
-                    ++p;
-                    continue;
-                }
-                break;
-            }
-        }
-        const char* stop = cellEnd(p);
-        if (stop == end) {
-            return false;
-        }
-        if (quoted) {
-            cell.append(p, static_cast<std::size_t>(stop - p));
-        } else {
-            setCell(cell, p, static_cast<std::size_t>(stop - p), end);
-        }
-        if (*stop == delimiter) {
-            p = stop + 1;
-            continue;
-        }
-        const char* next = stop + 1;
-        if (*stop == '\r') {
-            if (next == end) {
-                return false;  // an LF may follow
-            }
-            if (*next == '\n') {
-                ++next;
-            }
-        }
-        Reader->skip(static_cast<std::size_t>(next - begin));
-        CurrLine.reset();
-        columns.resize(n);
-        return true;
     }
 }
 
