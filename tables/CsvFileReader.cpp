@@ -62,28 +62,33 @@ std::size_t readWholeRow(std::string_view text, char delimiter, char quote,
                 if (*q == delimiter) {
                     continue;
                 }
-                cell.append(p, static_cast<std::size_t>(q - p));
-                p = q + 1;
-                if (*q != quote) {
-                    cell.push_back('\n');
-                    if (*q == '\r') {
-                        if (p == end) {
-                            return 0;  // an LF may follow
-                        }
-                        if (*p == '\n') {
-                            specials.passAt(p);
-                            ++p;
-                        }
+                if (*q == quote) {
+                    if (q + 1 == end || q[1] != quote) {
+                        cell.append(p, static_cast<std::size_t>(q - p));
+                        p = q + 1;
+                        break;
                     }
+                    // A doubled quote: the cell takes the first of the two.
+                    specials.passAt(q + 1);
+                    cell.append(p, static_cast<std::size_t>(q + 1 - p));
+                    p = q + 2;
                     continue;
                 }
-                if (p < end && *p == quote) {
+                if (*q == '\n') {
+                    cell.append(p, static_cast<std::size_t>(q + 1 - p));
+                    p = q + 1;
+                    continue;
+                }
+                if (q + 1 == end) {
+                    return 0;  // an LF may follow the CR
+                }
+                cell.append(p, static_cast<std::size_t>(q - p));
+                cell.push_back('\n');
+                p = q + 1;
+                if (*p == '\n') {
                     specials.passAt(p);
-                    cell.push_back(quote);
                     ++p;
-                    continue;
                 }
-                break;
             }
         }
         // To the next delimiter or line end; quotes on the way are content.
@@ -143,16 +148,10 @@ void CsvFileReader::Dispose() {
 }
 
 void CsvFileReader::refreshSpecials() {
-    const char16_t d = SpecialChars[0];
-    const char16_t q = SpecialChars[1];
-    if (d != delimiterChar_ || delimiter_.empty()) {
-        delimiterChar_ = d;
-        delimiter_ = utf8Of(d);
-    }
-    if (q != quoteChar_ || quote_.empty()) {
-        quoteChar_ = q;
-        quote_ = utf8Of(q);
-    }
+    delimiterChar_ = SpecialChars[0];
+    quoteChar_ = SpecialChars[1];
+    delimiter_ = utf8Of(delimiterChar_);
+    quote_ = utf8Of(quoteChar_);
 }
 
 bool CsvFileReader::nextLine() {
@@ -226,7 +225,10 @@ bool CsvFileReader::ReadRow(Row& columns) {
     if (!Reader) {
         throw engine::MissingObjectError("the table reader is disposed");
     }
-    refreshSpecials();
+    if (SpecialChars[0] != delimiterChar_ || SpecialChars[1] != quoteChar_ || delimiter_.empty() ||
+        quote_.empty()) {
+        refreshSpecials();
+    }
     if (delimiter_.size() == 1 && quote_.size() == 1) {
         if (const std::size_t used =
                 readWholeRow(Reader->buffered(), delimiter_[0], quote_[0], columns)) {
