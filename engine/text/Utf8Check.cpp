@@ -63,14 +63,6 @@ alignas(16) constexpr std::uint8_t kSecondHigh[16] = {
     // C to F: a lead
     kTooShort, kTooShort, kTooShort, kTooShort};
 
-// The least byte at each place of a block's end that starts a character running past it: a lead
-// of four bytes three places before the end, of three or more two places before, of two or more
-// at the last place.
-alignas(32) constexpr std::uint8_t kRunsOn[32] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,     0xFF,     0xFF,    0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,     0xFF,     0xFF,    0xFF,
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
-
 struct Tables {
     __m256i firstHigh, firstLow, secondHigh;
 };
@@ -115,21 +107,14 @@ __attribute__((target("avx2"))) __m256i blockFaults(__m256i block, __m256i befor
 __attribute__((target("avx2"))) std::size_t validChunksAvx2(const std::uint8_t* data,
                                                             std::size_t size) {
     const Tables t{bothLanes(kFirstHigh), bothLanes(kFirstLow), bothLanes(kSecondHigh)};
-    const __m256i runsOn = load(kRunsOn);
     __m256i before = _mm256_setzero_si256();
-    __m256i cutOff = _mm256_setzero_si256();  // a character of the last block that runs on
     std::size_t at = 0;
+    // No shortcut for ASCII: in text that mixes it with other characters, the branch would
+    // mispredict and cost more than the check.
     for (; size - at >= 64; at += 64) {
         const __m256i a = load(data + at);
         const __m256i b = load(data + at + 32);
-        __m256i faults;
-        if (_mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0) {
-            faults = cutOff;  // ASCII: at fault only if a character should have run on into it
-            cutOff = _mm256_setzero_si256();
-        } else {
-            faults = _mm256_or_si256(blockFaults(a, before, t), blockFaults(b, a, t));
-            cutOff = _mm256_subs_epu8(b, runsOn);
-        }
+        const __m256i faults = _mm256_or_si256(blockFaults(a, before, t), blockFaults(b, a, t));
         before = b;
         if (!_mm256_testz_si256(faults, faults)) {
             break;
