@@ -47,7 +47,9 @@ std::size_t readWholeRow(std::string_view text, char delimiter, char quote,
         ++n;
         const bool quoted = p < end && *p == quote;
         const char* q;
-        if (quoted) {
+        // Unlikely: the compiler then lays the loop out for unquoted cells and keeps their state
+        // in registers, which measured faster even for tables with many quoted cells.
+        if (quoted) [[unlikely]] {
             // To the next undoubled quote; each line end on the way reads as one LF, and what
             // follows the quote joins the cell.
             cell.clear();
