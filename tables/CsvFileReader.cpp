@@ -4,8 +4,127 @@
 
 #include "engine/Errors.h"
 #include "engine/text/ByteScan.h"
+#include "tables/SpecialCharFinder.h"
 
 namespace tdx {
+namespace {
+
+// Sets `cell` to the n bytes at p, which has readable bytes up to `end`. A short cell is copied as
+// a fixed 32 bytes and then cut to length: that costs the same for every length, where copying
+// exactly n bytes branches on n and mispredicts as the lengths vary.
+void setCell(std::string& cell, const char* p, std::size_t n, const char* end) {
+    constexpr std::size_t kFixed = 32;
+    if (n <= kFixed && static_cast<std::size_t>(end - p) >= kFixed) {
+        cell.assign(p, kFixed);
+        cell.erase(n);
+    } else {
+        cell.assign(p, n);
+    }
+}
+
+bool isLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+// The common case in one pass: reads the row at the start of `text` into `columns` when it lies
+// whole in `text` and ends with a line end, its delimiters, quotes and line ends found together a
+// window at a time. Returns the bytes the row takes with its line end; 0 leaves the row (an empty
+// line, one not yet read whole, special characters that are line ends) to the line-by-line
+// reading.
+std::size_t readWholeRow(std::string_view text, char delimiter, char quote,
+                         CsvFileReader::Row& columns) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (isLineEnd(delimiter) || isLineEnd(quote) || delimiter == quote || begin == end ||
+        isLineEnd(*begin)) {
+        return 0;
+    }
+    SpecialCharFinder specials(begin, end, delimiter, quote);
+    const char* p = begin;
+    std::size_t n = 0;
+    for (;;) {
+        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
+        ++n;
+        const bool quoted = p < end && *p == quote;
+        const char* q;
+        // Unlikely: the compiler then lays the loop out for unquoted cells and keeps their state
+        // in registers, which measured faster even for tables with many quoted cells.
+        if (quoted) [[unlikely]] {
+            // To the next undoubled quote; each line end on the way reads as one LF, and what
+            // follows the quote joins the cell.
+            cell.clear();
+            specials.passAt(p);
+            ++p;
+            for (;;) {
+                q = specials.peek();
+                if (q == end) {
+                    return 0;
+                }
+                specials.pass();
+                if (*q == delimiter) {
+                    continue;
+                }
+                if (*q == quote) {
+                    if (q + 1 == end || q[1] != quote) {
+                        cell.append(p, static_cast<std::size_t>(q - p));
+                        p = q + 1;
+                        break;
+                    }
+                    // A doubled quote: the cell takes the first of the two.
+                    specials.passAt(q + 1);
+                    cell.append(p, static_cast<std::size_t>(q + 1 - p));
+                    p = q + 2;
+                    continue;
+                }
+                if (*q == '\n') {
+                    cell.append(p, static_cast<std::size_t>(q + 1 - p));
+                    p = q + 1;
+                    continue;
+                }
+                if (q + 1 == end) {
+                    return 0;  // an LF may follow the CR
+                }
+                cell.append(p, static_cast<std::size_t>(q - p));
+                cell.push_back('\n');
+                p = q + 1;
+                if (*p == '\n') {
+                    specials.passAt(p);
+                    ++p;
+                }
+            }
+        }
+        // To the next delimiter or line end; quotes on the way are content.
+        do {
+            q = specials.peek();
+            if (q == end) {
+                return 0;
+            }
+            specials.pass();
+        } while (*q == quote);
+        if (quoted) {
+            cell.append(p, static_cast<std::size_t>(q - p));
+        } else {
+            setCell(cell, p, static_cast<std::size_t>(q - p), end);
+        }
+        if (*q == delimiter) {
+            p = q + 1;
+            continue;
+        }
+        const char* next = q + 1;
+        if (*q == '\r') {
+            if (next == end) {
+                return 0;  // an LF may follow
+            }
+            if (*next == '\n') {
+                ++next;
+            }
+        }
+        columns.resize(n);
+        return static_cast<std::size_t>(next - begin);
+    }
+}
+
+}  // namespace
 
 CsvFileReader::CsvFileReader(std::unique_ptr<engine::TextReader> reader,
                              tdx::EmptyLineBehavior emptyLineBehavior)
@@ -31,16 +150,10 @@ void CsvFileReader::Dispose() {
 }
 
 void CsvFileReader::refreshSpecials() {
-    const char16_t d = SpecialChars[0];
-    const char16_t q = SpecialChars[1];
-    if (d != delimiterChar_ || delimiter_.empty()) {
-        delimiterChar_ = d;
-        delimiter_ = utf8Of(d);
-    }
-    if (q != quoteChar_ || quote_.empty()) {
-        quoteChar_ = q;
-        quote_ = utf8Of(q);
-    }
+    delimiterChar_ = SpecialChars[0];
+    quoteChar_ = SpecialChars[1];
+    delimiter_ = utf8Of(delimiterChar_);
+    quote_ = utf8Of(quoteChar_);
 }
 
 bool CsvFileReader::nextLine() {
@@ -114,9 +227,17 @@ bool CsvFileReader::ReadRow(Row& columns) {
     if (!Reader) {
         throw engine::MissingObjectError("the table reader is disposed");
     }
-    refreshSpecials();
-    if (delimiter_.size() == 1 && quote_.size() == 1 && readBufferedRow(columns)) {
-        return true;
+    if (SpecialChars[0] != delimiterChar_ || SpecialChars[1] != quoteChar_ || delimiter_.empty() ||
+        quote_.empty()) {
+        refreshSpecials();
+    }
+    if (delimiter_.size() == 1 && quote_.size() == 1) {
+        if (const std::size_t used =
+                readWholeRow(Reader->buffered(), delimiter_[0], quote_[0], columns)) {
+            Reader->skip(used);
+            CurrLine.reset();
+            return true;
+        }
     }
     for (;;) {
         if (!nextLine()) {
@@ -198,98 +319,6 @@ void CsvFileReader::readCells(Row& columns, std::size_t& n) {
             return;
         }
         p = stop + 1;
-    }
-}
-
-bool CsvFileReader::readBufferedRow(Row& columns) {
-    // The common case in one pass: a row that lies whole in the text read ahead and ends with a
-    // line end, its delimiters, quotes and line ends found together a block at a time. Anything
-    // else (an empty line, a row not yet read whole) is left to the line-by-line reading.
-    const char delimiter = delimiter_[0];
-    const char quote = quote_[0];
-    const auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
-    if (isLineEnd(delimiter) || isLineEnd(quote) || delimiter == quote) {
-        return false;
-    }
-    const std::string_view text = Reader->buffered();
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin == end || isLineEnd(*begin)) {
-        return false;  // an empty line, or nothing read ahead
-    }
-    engine::scan::BytesFinder<4> specials(begin, end, {delimiter, quote, '\r', '\n'});
-    // The next delimiter or line end from p on, quotes passed over; end when the row runs on.
-    const auto cellEnd = [&](const char* p) {
-        for (;;) {
-            p = specials.next(p);
-            if (p == end || *p != quote) {
-                return p;
-            }
-            ++p;
-        }
-    };
-    const char* p = begin;
-    std::size_t n = 0;
-    for (;;) {
-        std::string& cell = n < columns.size() ? columns[n] : columns.emplace_back();
-        ++n;
-        cell.clear();
-        if (p < end && *p == quote) {
-            // To the next undoubled quote; each line end on the way reads as one LF, and what
-            // follows the quote joins the cell.
-            ++p;
-            for (;;) {
-                const char* q = p;
-                while ((q = specials.next(q)) != end && *q == delimiter) {
-                    ++q;
-                }
-                if (q == end) {
-                    return false;
-                }
-                cell.append(p, static_cast<std::size_t>(q - p));
-                p = q + 1;
-                if (*q != quote) {
-                    cell.push_back('\n');
-                    if (*q == '\r') {
-                        if (p == end) {
-                            return false;  // an LF may follow
-                        }
-                        if (*p == '\n') {
-                            ++p;
-                        }
-                    }
-                    continue;
-                }
-                if (p < end && *p == quote) {
-                    cell.push_back(quote);
-                    ++p;
-                    continue;
-                }
-                break;
-            }
-        }
-        const char* stop = cellEnd(p);
-        if (stop == end) {
-            return false;
-        }
-        cell.append(p, static_cast<std::size_t>(stop - p));
-        if (*stop == delimiter) {
-            p = stop + 1;
-            continue;
-        }
-        const char* next = stop + 1;
-        if (*stop == '\r') {
-            if (next == end) {
-                return false;  // an LF may follow
-            }
-            if (*next == '\n') {
-                ++next;
-            }
-        }
-        Reader->skip(static_cast<std::size_t>(next - begin));
-        CurrLine.reset();
-        columns.resize(n);
-        return true;
     }
 }
 

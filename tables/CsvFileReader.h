@@ -65,7 +65,6 @@ private:
     void readQuoted(std::string& cell);
     // Reads the cells of the current line on from column n, for a one-byte delimiter and quote.
     void readCells(Row& columns, std::size_t& n);
-    bool readBufferedRow(Row& columns);
 
     std::unique_ptr<engine::TextReader> Reader;
     std::optional<std::string_view> CurrLine;

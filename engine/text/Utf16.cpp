@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/text/ByteScan.h"
+#include "engine/text/Utf8Check.h"
 
 namespace engine::utf16 {
 namespace {
@@ -248,6 +249,19 @@ const std::uint8_t* charStart(const std::uint8_t* p, std::uint32_t carry) {
 }  // namespace
 
 std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size) {
+    // Whole chunks checked with wide vectors where the processor has them; from the last
+    // character that starts before the first chunk not passed (which may run into it), on
+    // character by character.
+    std::size_t checked = utf8check::validChunks(data, size);
+    if (checked > 0) {
+        do {
+            --checked;
+        } while (checked > 0 && (data[checked] & 0xC0) == 0x80);
+    }
+    return checked + validUtf8PrefixPortable(data + checked, size - checked);
+}
+
+std::size_t validUtf8PrefixPortable(const std::uint8_t* data, std::size_t size) {
     const std::uint8_t* p = data;
     const std::uint8_t* end = data + size;
     // Blocks of 32 bytes are checked whole, without a branch per character: every lead followed

@@ -36,6 +36,9 @@ std::string fromUtf16(std::u16string_view text);
 
 // The length of the longest prefix of `data` that is valid UTF-8 and ends on a whole character.
 std::size_t validUtf8Prefix(const std::uint8_t* data, std::size_t size);
+// The same without the wide vectors that validUtf8Prefix uses where the processor has them; the
+// two must agree.
+std::size_t validUtf8PrefixPortable(const std::uint8_t* data, std::size_t size);
 
 // Appends `data` to `out` as UTF-8, each maximal invalid subsequence replaced by one U+FFFD.
 // With `final` false, an incomplete sequence at the end is not consumed; the return value is the

@@ -140,5 +140,25 @@ TEST(ScanEquivalence, GeneratedCorpusReadsAsBefore) {
     }
 }
 
+// Rows after the first are scanned a window of 64 bytes at a time from the row's start. Each
+// pair of bytes that a row's reading steps over together (a doubled quote, a CR LF inside a
+// quoted cell, the quote that opens a cell after a delimiter, a row's CR LF) is placed at every
+// offset around the first two window boundaries, so that one half ends a window and the other
+// starts the next.
+TEST(ScanEquivalence, PairsAcrossScanWindows) {
+    const std::vector<std::string> pieces = {"\"a\"\"b\"", "\"a\r\nb\"", "\t\"q\"",
+                                             "\r\n",       "\"\"\"\"",   "\"a\rb\"c"};
+    for (const std::string& piece : pieces) {
+        for (std::size_t lead = 50; lead < 140; ++lead) {
+            const std::string text =
+                "first\r\n" + std::string(lead, 'x') + "\t" + piece + "\tz\r\nnext\trow\r\n";
+            const Bytes bytes(text.begin(), text.end());
+            ASSERT_EQ(readFromBytes(bytes, encodingOf(0), Mode::NoColumns),
+                      referenceRows(bytes, encodingOf(0), Mode::NoColumns))
+                << "piece " << ::testing::PrintToString(piece) << " after " << lead << " bytes";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tabletest
