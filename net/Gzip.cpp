@@ -99,7 +99,7 @@ void inflateInto(const MappedFile& file, Output& out) {
 // when the data holds more.
 class VectorOutput {
 public:
-    VectorOutput(const MappedFile& file)
+    explicit VectorOutput(const MappedFile& file)
         : file_(file), bytes_(outputBuffer(sizeGuess(file.bytes()))) {}
     std::span<std::uint8_t> room() {
         if (size_ == bytes_.size()) {

@@ -21,7 +21,6 @@ public:
         Writer();
 
         void append(std::span<const std::uint8_t> bytes);
-        std::size_t size() const { return size_; }
         // The file of the bytes appended; the writer is done.
         MemoryFile seal();
 
