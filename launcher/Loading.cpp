@@ -88,6 +88,11 @@ std::string withoutHttps(std::string url) {
     return url;
 }
 
+// Where the manifest's files are kept.
+std::string storedFolder() {
+    return engine::Paths::persistentDataPath() + "/HotUpdate";
+}
+
 // The stored files of a list's entries up to the first that is refused, digested together.
 StoredFiles storedFilesOf(const std::vector<HotFileInfo>& entries) {
     std::vector<std::string> names;
@@ -97,7 +102,7 @@ StoredFiles storedFilesOf(const std::vector<HotFileInfo>& entries) {
         }
         names.push_back(entry.file);
     }
-    return StoredFiles(engine::Paths::persistentDataPath() + "/HotUpdate", names);
+    return StoredFiles(storedFolder(), names);
 }
 
 }  // namespace
@@ -264,7 +269,7 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, StoredFiles& s
                    shownName(entry.file) + "\"");
         co_return false;
     }
-    const std::string local = engine::Paths::persistentDataPath() + "/HotUpdate/" + entry.file;
+    const std::string local = storedFolder() + "/" + entry.file;
     // One open and one mapping of the stored file serve its digest and then its bytes.
     std::optional<net::MappedFile> stored;
     std::string localHash;

@@ -25,12 +25,16 @@ std::string Md5::hex() {
     if (EVP_DigestFinal_ex(ctx_.get(), digest, &length) != 1) {
         throw engine::Error("MD5 digest failed");
     }
+    return textOf({digest, length});
+}
+
+std::string Md5::textOf(std::span<const std::uint8_t> digest) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
-    text.reserve(std::size_t{length} * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text.push_back(kHex[digest[i] >> 4]);
-        text.push_back(kHex[digest[i] & 0xF]);
+    text.reserve(digest.size() * 2);
+    for (const std::uint8_t byte : digest) {
+        text.push_back(kHex[byte >> 4]);
+        text.push_back(kHex[byte & 0xF]);
     }
     return text;
 }

@@ -20,6 +20,8 @@ public:
 
     // The digest text of the whole file.
     static std::string of(const MappedFile& file);
+    // The digest text of a digest's bytes.
+    static std::string textOf(std::span<const std::uint8_t> digest);
 
 private:
     engine::DigestContextHandle ctx_;

@@ -136,17 +136,11 @@ std::string finish(Job& job) {
     }
     job.file->release(job.released, size);
 
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(32);
-    for (const std::uint32_t word : job.state) {
-        for (int byte = 0; byte < 4; ++byte) {
-            const auto v = static_cast<std::uint8_t>(word >> (8 * byte));
-            text.push_back(kHex[v >> 4]);
-            text.push_back(kHex[v & 0xF]);
-        }
+    std::array<std::uint8_t, 16> digest{};
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        digest[i] = static_cast<std::uint8_t>(job.state[i / 4] >> (8 * (i % 4)));
     }
-    return text;
+    return Md5::textOf(digest);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

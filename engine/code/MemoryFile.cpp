@@ -43,17 +43,10 @@ MemoryFile::Writer::Writer()
 }
 
 void MemoryFile::Writer::append(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(file_.get(), bytes.data(), bytes.size());
-        if (wrote < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail("cannot write it");
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(wrote));
-        size_ += static_cast<std::size_t>(wrote);
+    if (!file_.writeAll(bytes.data(), bytes.size())) {
+        fail("cannot write it");
     }
+    size_ += bytes.size();
 }
 
 MemoryFile MemoryFile::Writer::seal() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -97,20 +96,15 @@ inline const char* findEither(const char* floor, const char* p, const char* end,
         [ua, ub](std::uint8_t c) { return c == ua || c == ub; });
 }
 
-// Finds any of N bytes again and again along a range: each block of 32 bytes is compared once,
+// Finds one byte again and again along a range: each block of 32 bytes is compared once,
 // however many finds land in it, and a find is a shift and a count of trailing zeros.
-template <std::size_t N>
-class BytesFinder {
+class ByteFinder {
 public:
     // The range is [floor, end).
-    BytesFinder(const char* floor, const char* end, std::array<char, N> bytes)
-        : floor_(floor), end_(end) {
-        for (std::size_t i = 0; i < N; ++i) {
-            bytes_[i] = static_cast<std::uint8_t>(bytes[i]);
-        }
-    }
+    ByteFinder(const char* floor, const char* end, char byte)
+        : floor_(floor), end_(end), byte_(static_cast<std::uint8_t>(byte)) {}
 
-    // The first of the bytes in [p, end), or end.
+    // The first of the byte in [p, end), or end.
     const char* next(const char* p) {
         for (;;) {
             if (p < block_ || p >= block_ + blockLength_) {
@@ -128,25 +122,10 @@ public:
     }
 
 private:
-    static detail::Block same(detail::Block x, std::uint8_t b) {
-        return reinterpret_cast<detail::Block>(x == b);
-    }
     std::uint32_t marks16(const char* p) const {
-        const detail::Block x = detail::load(p);
-        detail::Block m = same(x, bytes_[0]);
-        for (std::size_t i = 1; i < N; ++i) {
-            m |= same(x, bytes_[i]);
-        }
-        return detail::maskOf(m);
+        return detail::maskOf(reinterpret_cast<detail::Block>(detail::load(p) == byte_));
     }
     std::uint32_t marks(const char* p) const { return marks16(p) | (marks16(p + 16) << 16); }
-    bool isOne(std::uint8_t c) const {
-        bool hit = false;
-        for (std::size_t i = 0; i < N; ++i) {
-            hit = hit || c == bytes_[i];
-        }
-        return hit;
-    }
 
     void compareAt(const char* p) {
         block_ = p;
@@ -158,23 +137,17 @@ private:
         } else {
             bits_ = 0;
             for (std::ptrdiff_t i = 0; i < blockLength_; ++i) {
-                bits_ |= static_cast<std::uint32_t>(isOne(static_cast<std::uint8_t>(p[i]))) << i;
+                bits_ |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(p[i]) == byte_) << i;
             }
         }
     }
 
     const char* floor_;
     const char* end_;
-    std::array<std::uint8_t, N> bytes_{};
+    std::uint8_t byte_;
     const char* block_ = nullptr;
     std::ptrdiff_t blockLength_ = 0;
     std::uint32_t bits_ = 0;
-};
-
-// Finds one byte again and again along a range.
-class ByteFinder : public BytesFinder<1> {
-public:
-    ByteFinder(const char* floor, const char* end, char a) : BytesFinder<1>(floor, end, {a}) {}
 };
 
 }  // namespace engine::scan
