@@ -11,6 +11,7 @@
 #include "engine/FileBytes.h"
 #include "engine/io/ReplaceFile.h"
 #include "net/Utility.h"
+#include "tools/publish/StagedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -25,37 +26,80 @@ fs::path ResourceHostPublisher::baseFolder(const std::string& base) const {
     return rootFolder() / base;
 }
 
-// Written beside and renamed, so a host serving the folder never hands out half a file.
-void ResourceHostPublisher::writeText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    engine::ReplaceFile out(path);
-    out.write(text);
-    out.commit();
+void ResourceHostPublisher::publish(const Publication& publication) const {
+    StagedFiles staged;
+    if (publication.debugUsers) {
+        stageText(staged, rootFolder() / "debug_users.txt", *publication.debugUsers);
+    }
+    if (publication.debugVersions) {
+        stageText(staged, rootFolder() / "debug_version.txt", *publication.debugVersions);
+    }
+    if (const auto& config = publication.updateConfig) {
+        stageText(staged, rootFolder() / "1.0" / ("update_config_" + config->channel + ".json"),
+                  config->json);
+    }
+    if (publication.catalog) {
+        stageCatalog(staged, *publication.catalog, publication.base);
+    }
+    if (publication.modules) {
+        stageModules(staged, *publication.modules, publication.base);
+    }
+    staged.commit();
 }
 
 void ResourceHostPublisher::writeDebugUsers(const std::string& text) const {
-    writeText(rootFolder() / "debug_users.txt", text);
+    Publication p;
+    p.debugUsers = text;
+    publish(p);
 }
 
 void ResourceHostPublisher::writeDebugVersions(const std::string& text) const {
-    writeText(rootFolder() / "debug_version.txt", text);
+    Publication p;
+    p.debugVersions = text;
+    publish(p);
 }
 
 void ResourceHostPublisher::writeUpdateConfig(const std::string& channel,
                                               const std::string& json) const {
-    writeText(rootFolder() / "1.0" / ("update_config_" + channel + ".json"), json);
+    Publication p;
+    p.updateConfig = UpdateConfig{channel, json};
+    publish(p);
 }
 
 void ResourceHostPublisher::publishModules(const std::vector<File>& dlls,
                                            const std::vector<File>& aots, bool zip,
                                            const std::string& base) const {
+    Publication p;
+    p.modules = Modules{dlls, aots, zip};
+    p.base = base;
+    publish(p);
+}
+
+void ResourceHostPublisher::publishCatalog(const fs::path& catalogFolder,
+                                           const std::string& base) const {
+    Publication p;
+    p.catalog = catalogFolder;
+    p.base = base;
+    publish(p);
+}
+
+void ResourceHostPublisher::stageText(StagedFiles& staged, const fs::path& path,
+                                      const std::string& text) {
+    engine::ReplaceFile out(staged.stage(path));
+    out.write(text);
+    out.commit();
+}
+
+// The stored files first and their listing after them, so that the listing is the last file to
+// change on the host.
+void ResourceHostPublisher::stageModules(StagedFiles& staged, const Modules& modules,
+                                         const std::string& base) const {
     const fs::path hot = baseFolder(base) / "HotUpdate";
     auto store = [&](const std::vector<File>& files, const char* folder) {
         nlohmann::json list = nlohmann::json::array();
         for (const File& f : files) {
-            const fs::path target = hot / folder / f.name;
-            fs::create_directories(target.parent_path());
-            if (zip) {
+            const fs::path target = staged.stage(hot / folder / f.name);
+            if (modules.zip) {
                 Utility::ZipToFile(f.bytes, target.string());
             } else {
                 engine::ReplaceFile out(target);
@@ -67,10 +111,10 @@ void ResourceHostPublisher::publishModules(const std::vector<File>& dlls,
         return list;
     };
     nlohmann::json manifest;
-    manifest["zip"] = zip;
-    manifest["dlls"] = store(dlls, "Codes");
-    manifest["aots"] = store(aots, "AOTs");
-    writeText(hot / "hot_files.json", manifest.dump(2));
+    manifest["zip"] = modules.zip;
+    manifest["dlls"] = store(modules.dlls, "Codes");
+    manifest["aots"] = store(modules.aots, "AOTs");
+    stageText(staged, hot / "hot_files.json", manifest.dump(2));
 }
 
 std::vector<fs::path> ResourceHostPublisher::catalogFiles(const fs::path& catalogFolder) {
@@ -87,13 +131,13 @@ std::vector<fs::path> ResourceHostPublisher::catalogFiles(const fs::path& catalo
     return files;
 }
 
-void ResourceHostPublisher::publishCatalog(const fs::path& catalogFolder,
-                                           const std::string& base) const {
+void ResourceHostPublisher::stageCatalog(StagedFiles& staged, const fs::path& catalogFolder,
+                                         const std::string& base) const {
     const std::vector<fs::path> files = catalogFiles(catalogFolder);
-    const fs::path archive = baseFolder(base) / "catalog.zip";
-    fs::create_directories(archive.parent_path());
+    const fs::path archive = staged.stage(baseFolder(base) / "catalog.zip");
     writeArchive(archive, catalogFolder, files);
-    writeText(baseFolder(base) / "catalog_hash.txt", Utility::GetFileHash(archive.string()));
+    stageText(staged, baseFolder(base) / "catalog_hash.txt",
+              Utility::GetFileHash(archive.string()));
 }
 
 // The framework packs flat archives only; the catalog keeps its folders, so the archive is

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+class StagedFiles;
 
 // Lays out a resource host in a folder, as the launcher reads it: the switches under the root,
 // and under a resource base the code manifest, the stored modules and metadata images, and the
@@ -14,6 +17,26 @@ public:
         std::string name;
         std::vector<std::uint8_t> bytes;
     };
+    struct UpdateConfig {
+        std::string channel;
+        std::string json;
+    };
+    struct Modules {
+        std::vector<File> dlls;
+        std::vector<File> aots;
+        bool zip = true;  // stored gzip-compressed
+    };
+    // What one publish writes; a part left out leaves its files on the host as they are.
+    struct Publication {
+        std::optional<std::string> debugUsers;
+        std::optional<std::string> debugVersions;
+        std::optional<UpdateConfig> updateConfig;
+        // The listing "hot_files.json" names exactly these, with the MD5 of each stored file.
+        std::optional<Modules> modules;
+        // Every file below the folder, sub-folders included, at its path relative to it.
+        std::optional<std::filesystem::path> catalog;
+        std::string base = "1.0/4";
+    };
 
     explicit ResourceHostPublisher(std::filesystem::path documentRoot);
 
@@ -22,17 +45,16 @@ public:
     // The folder behind a resource base given relative to the root ("1.0/4" is the default).
     std::filesystem::path baseFolder(const std::string& base = "1.0/4") const;
 
+    // Writes every file of the publication through a staging name and renames them into place
+    // once all are written, the module listing last: a failure leaves the host as it was.
+    void publish(const Publication& publication) const;
+
     void writeDebugUsers(const std::string& text) const;
     void writeDebugVersions(const std::string& text) const;
     void writeUpdateConfig(const std::string& channel, const std::string& json) const;
-
-    // Stores the modules and images (gzip-compressed when `zip`) and writes "hot_files.json" with
-    // the MD5 of each stored file, in the given order.
     void publishModules(const std::vector<File>& dlls, const std::vector<File>& aots,
                         bool zip = true, const std::string& base = "1.0/4") const;
-    // Packs every file below `catalogFolder`, sub-folders included, into "catalog.zip" at its
-    // path relative to the folder, and writes the archive's digest. A folder without any file is
-    // an error.
+    // A folder without any file is an error.
     void publishCatalog(const std::filesystem::path& catalogFolder,
                         const std::string& base = "1.0/4") const;
     // The files below `catalogFolder` relative to it, sorted; throws when there is none.
@@ -42,7 +64,11 @@ public:
     static File readFile(const std::filesystem::path& path);
 
 private:
-    static void writeText(const std::filesystem::path& path, const std::string& text);
+    static void stageText(StagedFiles& staged, const std::filesystem::path& path,
+                          const std::string& text);
+    void stageModules(StagedFiles& staged, const Modules& modules, const std::string& base) const;
+    void stageCatalog(StagedFiles& staged, const std::filesystem::path& catalogFolder,
+                      const std::string& base) const;
     static void writeArchive(const std::filesystem::path& archive,
                              const std::filesystem::path& folder,
                              const std::vector<std::filesystem::path>& files);
