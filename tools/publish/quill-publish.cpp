@@ -117,7 +117,7 @@ Host::File metadataImage(const std::string& path) {
 
 std::string updateConfig(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readInput("--update-config", path);
-    const std::string text(bytes.begin(), bytes.end());
+    std::string text(bytes.begin(), bytes.end());
     if (!engine::JsonRecord::read<HotUpdateConfig>(text)) {
         throw InputError("--update-config: " + path +
                          " is not a JSON object whose release_path and debug_path are text and "
