@@ -87,6 +87,9 @@ TEST_F(PublishTool, RefusesBadCommandLinesAndInputsWritingNothing) {
         {{"--out", www, "--code", missing},
          "--code: cannot read " + missing + ": No such file or directory"},
         {{"--out", www, "--code", catalog}, "--code: cannot read " + catalog + ": it is a folder"},
+        {{"--out", www, "--code", QUILL_SAMPLE_GAME, "--code", QUILL_SAMPLE_GAME},
+         std::string("--code: ") + QUILL_SAMPLE_GAME +
+             ": a second file named Quillmoor.SampleGame.so"},
         {{"--out", www, "--aot", text}, "--aot: " + text + " is not a metadata image (BadImage)"},
         {{"--out", www, "--channel", "desktop", "--update-config", notJson},
          "--update-config: " + notJson + shape},

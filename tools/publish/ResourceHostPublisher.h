@@ -49,6 +49,7 @@ public:
     // once all are written, the module listing last: a failure leaves the host as it was.
     void publish(const Publication& publication) const;
 
+    // Each of these publishes the one part it names.
     void writeDebugUsers(const std::string& text) const;
     void writeDebugVersions(const std::string& text) const;
     void writeUpdateConfig(const std::string& channel, const std::string& json) const;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Errors.h"
@@ -210,16 +211,28 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
+// Two files of one name would be stored in one place, and the listing would give the first a
+// digest that the second replaced.
+void addFile(std::vector<Host::File>& files, const std::string& option, const std::string& path,
+             Host::File file) {
+    for (const Host::File& known : files) {
+        if (known.name == file.name) {
+            throw InputError(option + ": " + path + ": a second file named " + file.name);
+        }
+    }
+    files.push_back(std::move(file));
+}
+
 // Reads every input into the publication, so that a bad one stops the run before any write.
 void readInputs(Options& o) {
     Host::Publication& p = o.publication;
     if (!o.codes.empty() || !o.aots.empty()) {
         p.modules = Host::Modules{{}, {}, o.zip};
         for (const auto& c : o.codes) {
-            p.modules->dlls.push_back(codeModule(c));
+            addFile(p.modules->dlls, "--code", c, codeModule(c));
         }
         for (const auto& a : o.aots) {
-            p.modules->aots.push_back(metadataImage(a));
+            addFile(p.modules->aots, "--aot", a, metadataImage(a));
         }
     }
     if (!o.catalog.empty()) {
