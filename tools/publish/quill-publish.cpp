@@ -215,10 +215,9 @@ Options parse(int argc, char** argv) {
 // digest that the second replaced.
 void addFile(std::vector<Host::File>& files, const std::string& option, const std::string& path,
              Host::File file) {
-    for (const Host::File& known : files) {
-        if (known.name == file.name) {
-            throw InputError(option + ": " + path + ": a second file named " + file.name);
-        }
+    if (std::any_of(files.begin(), files.end(),
+                    [&](const Host::File& known) { return known.name == file.name; })) {
+        throw InputError(option + ": " + path + ": a second file named " + file.name);
     }
     files.push_back(std::move(file));
 }
