@@ -33,6 +33,21 @@ class Task;
 
 namespace detail {
 
+struct WaitAwaiter;
+template <class T, class Start>
+class CallbackAwaiter;
+
+// What the scheduler can resume: another task, one of the engine's waits, a callback-style
+// operation. Any other awaitable would suspend the task with no wait recorded, for ever.
+template <class A>
+struct IsEngineAwaitable : std::false_type {};
+template <class T>
+struct IsEngineAwaitable<Task<T>> : std::true_type {};
+template <>
+struct IsEngineAwaitable<WaitAwaiter> : std::true_type {};
+template <class T, class Start>
+struct IsEngineAwaitable<CallbackAwaiter<T, Start>> : std::true_type {};
+
 // What every task's promise holds: the wait record of the chain it runs in, the coroutine that
 // awaits it, and the error that ended it.
 struct TaskPromiseBase {
@@ -41,6 +56,16 @@ struct TaskPromiseBase {
     std::exception_ptr error;
 
     std::suspend_always initial_suspend() noexcept { return {}; }
+
+    template <class A>
+    A&& await_transform(A&& awaitable) noexcept {
+        static_assert(IsEngineAwaitable<std::remove_cvref_t<A>>::value,
+                      "a task awaits only what its scheduler resumes: an engine::Task, "
+                      "engine::nextFrame(), waitSeconds(), endOfFrame(), waitWhileTrue(), "
+                      "waitUntilTrue(), an HttpRequest's untilDone(), or engine::callback() "
+                      "around a callback-style operation");
+        return std::forward<A>(awaitable);
+    }
 
     // The end hands over to the awaiting coroutine; the end of the outermost task tells the
     // scheduler that the task is done.
@@ -93,7 +118,10 @@ struct TaskPromise<void> : TaskPromiseBase {
 // a Task<> (see Component::startTask); awaiting any Task<T> runs it to its end as part of the
 // awaiting task, and the await gives its value or raises its error. A task is awaited once.
 // Await into a named value before testing it: GCC 12 miscompiles a co_await in the condition of
-// an if or a while (the coroutine traps when resumed).
+// an if or a while (the coroutine traps when resumed). Name a lambda (or a braced aggregate)
+// before awaiting what it is handed to: GCC 12 destroys such a temporary of a co_await operand
+// twice, its captures with it, whether the task resumes there or is stopped there. What a call
+// returns or a constructor makes is destroyed once.
 //
 // An await and an end suspend the coroutine and name the next one to run; the scheduler resumes
 // that one from its own loop. Returning the handle from await_suspend would leave the stack to

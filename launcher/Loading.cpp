@@ -136,13 +136,15 @@ void Loading::StartGame() {
 engine::Task<> Loading::startGame() {
     raise(0, "");
     Log::error("version:" + core().GetVerName());
-    co_await GetWebText(Consts::ResUrlRoot() + "/debug_users.txt",
-                        [this](const auto& text) { onDebugUsers(text); });
-    co_await GetWebText(Consts::ResUrlRoot() + "/debug_version.txt",
-                        [this](const auto& text) { onDebugVersion(text); });
+    // The handlers are named before the awaits: see ARCHITECTURE.md, Tasks.
+    const auto debugUsers = [this](const auto& text) { onDebugUsers(text); };
+    const auto debugVersion = [this](const auto& text) { onDebugVersion(text); };
+    const auto updateConfig = [this](const auto& text) { onUpdateConfig(text); };
+    co_await GetWebText(Consts::ResUrlRoot() + "/debug_users.txt", debugUsers);
+    co_await GetWebText(Consts::ResUrlRoot() + "/debug_version.txt", debugVersion);
     const std::string channel = core().GetChannel();
     co_await GetWebText(Consts::ResUrlRoot() + "/1.0/update_config_" + channel + ".json",
-                        [this](const auto& text) { onUpdateConfig(text); });
+                        updateConfig);
     startTask(startLoading());
 }
 
@@ -315,16 +317,16 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, StoredFiles& s
 engine::Task<std::optional<std::string>> Loading::GetWebText(std::string path,
                                                              TextCallback onText) {
     using Text = std::optional<std::string>;
-    std::optional<Text> handedOver =
-        co_await engine::callback<Text>([&](const engine::Done<Text>& done) {
-            // Handed over first: a handler that then fails has had its text.
-            WebExtentions::GetWebText(self(), path, true, [onText, done](const Text& text) {
-                done(text);
-                if (onText) {
-                    onText(text);
-                }
-            });
+    const auto fetch = [&](const engine::Done<Text>& done) {
+        // Handed over first: a handler that then fails has had its text.
+        WebExtentions::GetWebText(self(), path, true, [onText, done](const Text& text) {
+            done(text);
+            if (onText) {
+                onText(text);
+            }
         });
+    };
+    std::optional<Text> handedOver = co_await engine::callback<Text>(fetch);
     if (!handedOver) {
         if (onText) {
             onText(std::nullopt);
@@ -335,16 +337,18 @@ engine::Task<std::optional<std::string>> Loading::GetWebText(std::string path,
 }
 
 engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
-    co_await engine::callback([&](const engine::Done<>& done) {
+    const auto fetch = [&](const engine::Done<>& done) {
         WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
-    });
+    };
+    co_await engine::callback(fetch);
 }
 
 engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
-    co_await engine::callback([&](const engine::Done<>& done) {
+    const auto fetch = [&](const engine::Done<>& done) {
         // The text is not used, so it is neither read back nor decoded.
         WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
-    });
+    };
+    co_await engine::callback(fetch);
 }
 
 engine::Ref<engine::Component> Loading::self() {

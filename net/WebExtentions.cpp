@@ -127,12 +127,12 @@ std::string WebExtentions::requestUrl(bool addTimestamp, const std::string& url)
 }
 
 engine::Task<> WebExtentions::coGetWebText(bool addTimestamp, std::string url, TextCallback onGet) {
-    co_await net::oneShotGet(engine::HttpRequest::get(requestUrl(addTimestamp, url)),
-                             [&onGet](const engine::MemoryRequest* done) {
-                                 if (onGet) {
-                                     onGet(done ? std::optional(done->text()) : std::nullopt);
-                                 }
-                             });
+    const auto handOver = [&onGet](const engine::MemoryRequest* done) {
+        if (onGet) {
+            onGet(done ? std::optional(done->text()) : std::nullopt);
+        }
+    };
+    co_await net::oneShotGet(engine::HttpRequest::get(requestUrl(addTimestamp, url)), handOver);
 }
 
 engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, std::string savePath,
@@ -141,12 +141,13 @@ engine::Task<> WebExtentions::coGetWebFile(bool addTimestamp, std::string url, s
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     prepareSavePath(savePath);
-    co_await net::oneShotGet(toFile(url, savePath), [&](const FileRequest* done) {
+    const auto handOver = [&](const FileRequest* done) {
         finish(done != nullptr, savePath);
         if (isTemp) {
             removeQuietly(savePath);
         }
-    });
+    };
+    co_await net::oneShotGet(toFile(url, savePath), handOver);
 }
 
 engine::Task<> WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string url,
@@ -155,7 +156,7 @@ engine::Task<> WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string u
     TemporaryName temporary;
     const bool isTemp = useTemporaryWhenBlank(savePath, temporary);
     removeOldFile(savePath);
-    co_await net::oneShotGet(toFile(url, savePath), [&](const FileRequest* done) {
+    const auto handOver = [&](const FileRequest* done) {
         if (done) {
             auto texture = std::make_shared<engine::Texture>(2, 2);
             // An unreadable image leaves the texture as made.
@@ -169,7 +170,8 @@ engine::Task<> WebExtentions::coGetWebTexture2D(bool addTimestamp, std::string u
         if (isTemp) {
             removeQuietly(savePath);
         }
-    });
+    };
+    co_await net::oneShotGet(toFile(url, savePath), handOver);
 }
 
 void WebExtentions::GetWebText(const Mono& mono, const std::string& url, TextCallback onGet) {

@@ -23,10 +23,10 @@ void WebManager::GetTextFile(const std::string& url, TextCallback onGet) {
 
 // The body is held in memory while it arrives: the caller wants bytes, not a file.
 engine::Task<> WebManager::coGetFile(std::string url, BytesCallback onGet) {
-    co_await net::oneShotGet(engine::HttpRequest::get(std::move(url)),
-                             [&onGet](const engine::MemoryRequest* done) {
-                                 if (onGet) {
-                                     onGet(done ? std::optional(done->data()) : std::nullopt);
-                                 }
-                             });
+    const auto handOver = [&onGet](const engine::MemoryRequest* done) {
+        if (onGet) {
+            onGet(done ? std::optional(done->data()) : std::nullopt);
+        }
+    };
+    co_await net::oneShotGet(engine::HttpRequest::get(std::move(url)), handOver);
 }

@@ -142,6 +142,28 @@ TEST_F(Tasks, AFailingWaitConditionEndsOnlyItsTask) {
     EXPECT_NE(log.texts()[0].find("condition failed"), std::string::npos);
 }
 
+engine::Task<> waitsOn(std::shared_ptr<int> held) {
+    // Named first: GCC 12 would free the capture twice were the lambda made in the operand.
+    const auto never = [held] { return *held < 0; };
+    co_await engine::waitUntilTrue(never);
+}
+
+TEST_F(Tasks, AStoppedWaitFreesWhatItHoldsOnce) {
+    auto held = std::make_shared<int>(0);
+    const engine::TaskId stopped = host->startTask(waitsOn(held));
+    player.frames(2);
+    EXPECT_GT(held.use_count(), 1);
+    host->stopTask(stopped);
+    player.frames(1);
+    EXPECT_EQ(held.use_count(), 1);
+
+    host->startTask(waitsOn(held));
+    player.frames(2);
+    engine::destroy(*host);
+    player.frames(1);
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 engine::Task<std::unique_ptr<int>> boxedAfterAFrame(int value) {
     co_await engine::nextFrame();
     co_return std::make_unique<int>(value);

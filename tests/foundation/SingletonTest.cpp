@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
+#include "engine/Errors.h"
 #include "engine/SceneObject.h"
 #include "foundation/MonoSingleton.h"
 #include "foundation/Singleton.h"
@@ -103,4 +105,31 @@ TEST(SingletonTest, AThrowingConstructorStoresNothing) {
     Fragile& made = Singleton<Fragile>::Instance();
     EXPECT_EQ(&Singleton<Fragile>::Instance(), &made);
     EXPECT_EQ(attempts.load(), 2);
+}
+
+namespace reentry {
+// Its first construction reaches its own instance; later ones do not.
+struct SelfReaching {
+    static inline int constructions = 0;
+    SelfReaching() {
+        if (++constructions == 1) {
+            Singleton<SelfReaching>::Instance();
+        }
+    }
+};
+}  // namespace reentry
+
+TEST(SingletonTest, AConstructorReachingItsOwnInstanceGetsAClearErrorAndStoresNothing) {
+    using reentry::SelfReaching;
+    try {
+        Singleton<SelfReaching>::Instance();
+        ADD_FAILURE() << "no error";
+    } catch (const engine::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Singleton<reentry::SelfReaching>::Instance reached again while its instance "
+                  "is being made");
+    }
+    SelfReaching& made = Singleton<SelfReaching>::Instance();
+    EXPECT_EQ(&Singleton<SelfReaching>::Instance(), &made);
+    EXPECT_EQ(SelfReaching::constructions, 2);
 }

@@ -77,6 +77,18 @@ void LauncherTest::forgetAndroidBridge() {
 }
 
 void LauncherTest::startLauncher() {
+    openLauncher();
+    const bool stopped = quilltest::stepUntilNet(
+        *player, [&] { return !loading || (loading->isStarting && !loading->hasRunningTasks()); });
+    EXPECT_TRUE(stopped) << "the start-up neither stopped nor replaced its scene";
+    if (loading && !mapsSeen) {
+        takeMaps();
+    }
+    // A requested scene loads at the start of the next frame.
+    player.frames(2);
+}
+
+void LauncherTest::openLauncher() {
     // What a fresh process would hold.
     Consts::ResUrlBase() = Consts::ResUrlRoot() + "/1.0/4";
     Consts::UpdateConfigJson().reset();
@@ -93,14 +105,6 @@ void LauncherTest::startLauncher() {
     player->scenes().loadScene("Launcher", [&] {
         loading = player->scenes().createObject("Loading")->addComponent<Loading>();
     });
-    const bool stopped = quilltest::stepUntilNet(
-        *player, [&] { return !loading || (loading->isStarting && !loading->hasRunningTasks()); });
-    EXPECT_TRUE(stopped) << "the start-up neither stopped nor replaced its scene";
-    if (loading && !mapsSeen) {
-        takeMaps();
-    }
-    // A requested scene loads at the start of the next frame.
-    player.frames(2);
 }
 
 void LauncherTest::onProgress(int code, const std::string& text) {

@@ -49,6 +49,8 @@ protected:
     // One start of the installed program on this device: fresh process-wide settings, a new
     // launcher scene, frames until the start-up has stopped or the start scene replaced it.
     void startLauncher();
+    // The same start, left at its first step: the test steps the frames.
+    void openLauncher();
 
     // "https://127.0.0.1:<port>/Quillmoor/Android" followed by `rest`.
     std::string rootUrl(const std::string& rest = "") const;

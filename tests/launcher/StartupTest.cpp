@@ -1,11 +1,16 @@
 // Start-up, switches and the loading sequence, against the test resource host.
 #include <algorithm>
+#include <cctype>
 #include <regex>
+#include <string>
+#include <tuple>
 
 #include "engine/AssetSystem.h"
 #include "engine/Errors.h"
+#include "engine/SceneObject.h"
 #include "engine/android/HostSdkStandIn.h"
 #include "engine/code/MetadataImage.h"
+#include "engine/http/HttpClient.h"
 #include "launcher/Consts.h"
 #include "tests/launcher/LauncherFixture.h"
 
@@ -236,6 +241,63 @@ TEST_F(LauncherTest, DebugListsAndUpdateConfigurationChooseTheBase) {
             << "the configuration is logged as received";
     }
 }
+
+// A quit, or the launcher's object destroyed, while the start-up waits on one of its fetches ends
+// the start-up there: nothing more is fetched or raised, and the suspended tasks end cleanly
+// (under AddressSanitizer, what their awaits hold is freed once).
+enum class Stop { Quit, DestroyLauncher };
+
+class StoppedStartupTest : public LauncherTest,
+                           public ::testing::WithParamInterface<std::tuple<const char*, Stop>> {};
+
+TEST_P(StoppedStartupTest, EndsAtTheFetchItWaitsOn) {
+    const auto [path, stop] = GetParam();
+    host.writeDebugUsers("nobody");
+    host.writeDebugVersions("0.0.1");
+    host.writeUpdateConfig("test", R"({"release_path": ")" + rootUrl("/1.0/4") + R"("})");
+    const std::filesystem::path catalog = documentRoot.path() / "catalog-source";
+    writeText(catalog / "catalog.json", R"({"catalog": 1})");
+    host.publishCatalog(catalog);
+    const ResourceHostPublisher::File image{
+        "Quillmoor.Core.aot", engine::MetadataImage{"Quillmoor.Core", {"List<int>"}}.encode()};
+    host.publishModules({moduleFile("Quillmoor.SampleGame.bytes", QUILL_MODULE_SAMPLE_GAME)},
+                        {image});
+    const std::string stalled = rootPath(path);
+    server.stall(stalled);
+
+    openLauncher();
+    ASSERT_TRUE(
+        quilltest::stepUntilNet(*player, [&] { return !server.requests(stalled).empty(); }));
+    const std::vector<std::string> fetched = requestPaths();
+    const std::vector<Progress> raisedSoFar = progress;
+    if (stop == Stop::Quit) {
+        player->quit();
+    } else {
+        engine::destroy(loading->sceneObject());
+    }
+    player.frames(5);
+    EXPECT_FALSE(loading);
+    EXPECT_EQ(requestPaths(), fetched);
+    EXPECT_EQ(progress, raisedSoFar);
+    EXPECT_FALSE(startSceneRequested());
+    EXPECT_EQ(player->service<engine::HttpClient>().activeRequests(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachFetch, StoppedStartupTest,
+    ::testing::Combine(::testing::Values("/debug_users.txt", "/debug_version.txt",
+                                         "/1.0/update_config_test.json", "/1.0/4/catalog_hash.txt",
+                                         "/1.0/4/catalog.zip", "/1.0/4/HotUpdate/hot_files.json",
+                                         "/1.0/4/HotUpdate/Codes/Quillmoor.SampleGame.bytes",
+                                         "/1.0/4/HotUpdate/AOTs/Quillmoor.Core.aot"),
+                       ::testing::Values(Stop::Quit, Stop::DestroyLauncher)),
+    [](const auto& param) {
+        std::string name = std::get<0>(param.param);
+        name = name.substr(name.rfind('/') + 1);
+        std::erase_if(name,
+                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) == 0; });
+        return name + (std::get<1>(param.param) == Stop::Quit ? "Quit" : "Destroyed");
+    });
 
 }  // namespace
 }  // namespace launchertest

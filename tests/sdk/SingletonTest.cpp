@@ -1,8 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/Errors.h"
 #include "sdk/core/Singleton.h"
 #include "tests/support/TestEnv.h"
+
+// Each reaches its own Instance on its first attempt only, from its constructor or its set-up.
+namespace reentry {
+struct FromConstructor : Kv::Extend::Singleton<FromConstructor> {
+    static inline int reaches = 0;
+    static inline int alive = 0;
+    FromConstructor() {
+        if (++reaches == 1) {
+            Instance();
+        }
+        ++alive;  // made whole
+    }
+    ~FromConstructor() override { --alive; }
+};
+struct FromSetUp : Kv::Extend::Singleton<FromSetUp> {
+    static inline int reaches = 0;
+    static inline int alive = 0;
+    FromSetUp() { ++alive; }
+    ~FromSetUp() override { --alive; }
+    void OnSingletonInit() override {
+        if (++reaches == 1) {
+            Instance();
+        }
+    }
+};
+}  // namespace reentry
 
 namespace {
 
@@ -68,6 +96,30 @@ TEST(SingletonTest, FailedCreationReachesTheCallerAndIsTriedAgain) {
     EXPECT_EQ(Failing::attempts, 3);
     EXPECT_THROW(made->init(), engine::NotImplementedError);
     made->Dispose();
+}
+
+template <class T>
+void expectReachingItselfRefused(const std::string& name) {
+    SCOPED_TRACE(name);
+    try {
+        T::Instance();
+        ADD_FAILURE() << "no error";
+    } catch (const engine::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Kv::Extend::Singleton<" + name +
+                                             ">::Instance reached again while its instance is "
+                                             "being made");
+    }
+    EXPECT_EQ(T::alive, 0) << "the half-made object is gone";
+    auto made = T::Instance();
+    EXPECT_EQ(T::Instance(), made);
+    EXPECT_EQ(T::reaches, 2);
+    EXPECT_EQ(T::alive, 1);
+    made->Dispose();
+}
+
+TEST(SingletonTest, ReachingItsOwnInstanceWhileMadeGetsAClearErrorAndStoresNothing) {
+    expectReachingItselfRefused<reentry::FromConstructor>("reentry::FromConstructor");
+    expectReachingItselfRefused<reentry::FromSetUp>("reentry::FromSetUp");
 }
 
 }  // namespace

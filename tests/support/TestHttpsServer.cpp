@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -161,13 +162,17 @@ struct TestHttpsServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    // Times the routes were cleared: a stalled answer ends with its route, so that one test's
+    // stall holds none of the server's threads in the next.
+    std::uint64_t clears = 0;
     std::map<std::string, Route> routes;
     std::filesystem::path folder;
     std::vector<SeenRequest> seen;
 
-    void waitForStop() {
+    void stallUntilReleased() {
         std::unique_lock lock(mutex);
-        stopped.wait(lock, [&] { return stopping; });
+        const std::uint64_t route = clears;
+        stopped.wait(lock, [&] { return stopping || clears != route; });
     }
 
     void handle(const httplib::Request& req, httplib::Response& res);
@@ -255,7 +260,7 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
             res.set_content(route.body, "text/plain");
             return;
         case Route::Kind::Stall:
-            waitForStop();
+            stallUntilReleased();
             res.status = 503;
             return;
         case Route::Kind::CutAfter:
@@ -286,7 +291,7 @@ void TestHttpsServer::Impl::handle(const httplib::Request& req, httplib::Respons
                                               httplib::DataSink& sink) {
                     if (offset >= cut) {
                         if (stallAtCut) {
-                            waitForStop();
+                            stallUntilReleased();
                         }
                         return false;  // closes the connection mid-body
                     }
@@ -383,9 +388,13 @@ void TestHttpsServer::serveFolder(const std::filesystem::path& dir) {
 }
 
 void TestHttpsServer::clearRoutes() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->routes.clear();
-    impl_->folder.clear();
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->routes.clear();
+        impl_->folder.clear();
+        ++impl_->clears;
+    }
+    impl_->stopped.notify_all();
 }
 
 void TestHttpsServer::fail(const std::string& path, int status, std::string body, Headers headers) {

@@ -50,7 +50,7 @@ public:
     // Serves the files below `dir` for every path that no route names, read at request time so
     // that a test may change them between requests; a missing file answers 404.
     void serveFolder(const std::filesystem::path& dir);
-    // Forgets every route and the served folder.
+    // Forgets every route and the served folder, and lets the stalled requests go.
     void clearRoutes();
     // Answers `status` (an error, or anything else served as it stands) with an optional body and
     // headers.
@@ -61,7 +61,7 @@ public:
     // the range is honoured, a Range request gets 206 from its start, cut at byte `n` of the body.
     void cutAfter(const std::string& path, std::string body, std::size_t n,
                   RangeMode range = RangeMode::Ignore);
-    // Never answers (until the server stops).
+    // Never answers (until the server stops or the routes are cleared).
     void stall(const std::string& path);
     // Announces the whole length, sends the first `n` bytes, then goes silent.
     void stallAfter(const std::string& path, std::string body, std::size_t n);

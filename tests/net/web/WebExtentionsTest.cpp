@@ -256,6 +256,8 @@ TEST_F(WebExtentionsTest, NoCallbackOnceTheComponentIsDestroyed) {
     int calls = 0;
     WebExtentions::GetWebText(runner, server.url("/stall"), [&](auto) { ++calls; });
     WebExtentions::GetWebFile(runner, server.url("/a.txt"), "", [&](auto) { ++calls; });
+    WebExtentions::GetWebTexture2D(runner, server.url("/stall"),
+                                   WebExtentions::TextureCallback([&](auto) { ++calls; }));
     engine::destroy(*runner);
     player.frames(3);
     ASSERT_TRUE(quilltest::stepUntilNet(
