@@ -303,6 +303,14 @@ TEST(UtilityGzip, DataThatIsNotGzipThrows) {
     trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
     Bytes corrupt = good;
     corrupt[good.size() / 2] ^= 0x55;
+    // A reserved flag bit (5 to 7) of the header, in the only member or in a later one.
+    auto withFlag = [](Bytes gz, std::uint8_t flag) {
+        gz[3] |= flag;
+        return gz;
+    };
+    Bytes laterMember = good;
+    const Bytes flagged = withFlag(zlibGzip(randomBytes(100, 5)), 0x80);
+    laterMember.insert(laterMember.end(), flagged.begin(), flagged.end());
     const std::pair<const char*, Bytes> cases[] = {
         {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
                        'd', ' ', 'n', 'o', 't', ' ', 'g', 'z', 'i', 'p'}},
@@ -310,6 +318,10 @@ TEST(UtilityGzip, DataThatIsNotGzipThrows) {
         {"truncated", truncated},
         {"trailing junk", trailing},
         {"corrupt", corrupt},
+        {"reserved flag bit 5", withFlag(good, 0x20)},
+        {"reserved flag bit 6", withFlag(good, 0x40)},
+        {"reserved flag bit 7", withFlag(good, 0x80)},
+        {"reserved flag in a later member", laterMember},
     };
     for (const auto& [label, content] : cases) {
         writeBytes(dir.path() / "bad.gz", content);
