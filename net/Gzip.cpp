@@ -49,7 +49,16 @@ std::vector<std::uint8_t> outputBuffer(std::size_t size) {
     return out;
 }
 
-void startMember(inflate_state& state) {
+// Begins the member whose header starts at `at`. The inflater reads a header whose reserved
+// flag bits (5 to 7) are set as if they were clear; they may announce fields it would then
+// take for data, so such a member is refused, as zlib and gzip refuse it.
+void startMember(inflate_state& state, const MappedFile& file, std::size_t at) {
+    constexpr std::uint8_t kReservedFlags = 0xe0;
+    const std::span<const std::uint8_t> in = file.bytes();
+    if (at + 3 < in.size() && (in[at + 3] & kReservedFlags) != 0) {
+        throw engine::FormatError("'" + file.path() +
+                                  "' is not valid gzip data: a member sets a reserved flag");
+    }
     isal_inflate_init(&state);
     state.crc_flag = ISAL_GZIP;
 }
@@ -60,8 +69,8 @@ template <class Output>
 void inflateInto(const MappedFile& file, Output& out) {
     const std::span<const std::uint8_t> in = file.bytes();
     auto state = std::make_unique<inflate_state>();
-    startMember(*state);
     std::size_t inPos = 0;
+    startMember(*state, file, inPos);
     std::size_t released = 0;
     for (;;) {
         const std::size_t inWindow = std::min(MappedFile::kWindow, in.size() - inPos);
@@ -86,7 +95,7 @@ void inflateInto(const MappedFile& file, Output& out) {
             if (inPos == in.size()) {
                 break;
             }
-            startMember(*state);  // another member follows
+            startMember(*state, file, inPos);  // another member follows
         } else if (state->avail_out != 0 && inPos == in.size()) {
             throw engine::FormatError("'" + file.path() +
                                       "' is not valid gzip data: it ends early");

@@ -15,6 +15,7 @@
 #include "engine/io/FileDescriptor.h"
 #include "engine/io/ReplaceFile.h"
 #include "net/PosixIo.h"
+#include "net/ZipLayout.h"
 
 namespace net {
 namespace {
@@ -170,8 +171,17 @@ void extractStreamed(zip_t* za, zip_uint64_t index, const std::string& name,
 }  // namespace
 
 void ZipExtractor::extract(const std::string& zipFilePath, const std::string& destPath) {
+    FileDescriptor file = FileDescriptor::open(zipFilePath, O_RDONLY);
+    if (!file) {
+        posix::throwIo("cannot open archive", zipFilePath, errno);
+    }
+    // libzip reads the very file checked, through a descriptor of its own.
+    FileDescriptor forZip(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
+    if (!forZip) {
+        posix::throwIo("cannot open archive", zipFilePath, errno);
+    }
     int err = 0;
-    ZipArchive za(zip_open(zipFilePath.c_str(), ZIP_RDONLY, &err));
+    ZipArchive za(zip_fdopen(forZip.get(), 0, &err));
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, err);
@@ -179,16 +189,29 @@ void ZipExtractor::extract(const std::string& zipFilePath, const std::string& de
         zip_error_fini(&ze);
         throw engine::IoError("cannot open archive '" + zipFilePath + "': " + message);
     }
+    forZip.release();  // libzip's now
+    const std::vector<ZipLayout::Entry> layout = ZipLayout::read(file, zipFilePath);
     zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) != layout.size()) {
+        throw engine::FormatError("archive '" + zipFilePath + "' reads as two different archives");
+    }
 
-    // Every name is checked before anything is written, so a hostile archive leaves no trace.
+    // Every entry is checked before anything is written, so a hostile archive leaves no trace.
     std::vector<std::vector<std::string>> parts(static_cast<std::size_t>(count));
     std::vector<zip_stat_t> stats(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t& st = stats[static_cast<std::size_t>(i)];
-        if (zip_stat_index(za.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
-            !(st.valid & ZIP_STAT_NAME)) {
+        if (zip_stat_index(za.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
             throwZip(za.get(), "cannot read archive entry");
+        }
+        // libzip found the directory on its own: it must be the one whose layout was checked.
+        const ZipLayout::Entry& checked = layout[static_cast<std::size_t>(i)];
+        const char* raw = zip_get_name(za.get(), index, ZIP_FL_ENC_RAW);
+        if (raw == nullptr || checked.name != raw || !(st.valid & ZIP_STAT_COMP_SIZE) ||
+            st.comp_size != checked.compressedSize) {
+            throw engine::FormatError("archive '" + zipFilePath +
+                                      "' reads as two different archives");
         }
         parts[static_cast<std::size_t>(i)] = entryParts(st.name);
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 #include "engine/Errors.h"
@@ -48,6 +49,36 @@ std::optional<std::uint64_t> contentLengthOf(const HttpHeaders& headers) {
 bool overTls(const std::string& url) {
     return strncasecmp(url.c_str(), "https:", 6) == 0;
 }
+
+// Sets a transfer's options and keeps the first that libcurl refuses (one it was built without,
+// a value it does not take), so that no request is made without every option it was given.
+class EasyOptions {
+public:
+    explicit EasyOptions(CURL* easy) : easy_(easy) {}
+
+    template <class Value>
+    void operator()(CURLoption option, Value value) {
+        if (!refused_.empty()) {
+            return;
+        }
+        // Called through the function itself: the checking macro of libcurl's header wants the
+        // option as a constant.
+        const CURLcode code = (curl_easy_setopt)(easy_, option, value);
+        if (code != CURLE_OK) {
+            const curl_easyoption* known = curl_easy_option_by_id(option);
+            const std::string name = known != nullptr ? std::string("CURLOPT_") + known->name
+                                                      : "option " + std::to_string(option);
+            refused_ = "libcurl refused " + name + ": " + curl_easy_strerror(code);
+        }
+    }
+
+    // "" while every option has been taken.
+    const std::string& refused() const { return refused_; }
+
+private:
+    CURL* easy_;
+    std::string refused_;
+};
 }  // namespace
 
 // Called by libcurl inside curl_multi_perform, so on the main thread; it only records.
@@ -157,44 +188,51 @@ void HttpClient::start(HttpRequest& r) {
     r.serial_ = nextSerial++;
     active_.push_back(&r);
     r.easy_.reset(curl_easy_init());
-    if (!r.easy_) {
-        remove(r);
-        r.finish(HttpResult::ConnectionError, "cannot create a transfer");
-        return;
+    std::string failure = r.easy_ ? configure(r) : "cannot create a transfer";
+    if (failure.empty() && curl_multi_add_handle(multi_.get(), r.easy_.get()) != CURLM_OK) {
+        failure = "cannot start the transfer";
     }
-    CURL* easy = r.easy_.get();
-    curl_easy_setopt(easy, CURLOPT_URL, r.url_.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &r);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer_);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (!failure.empty()) {
+        remove(r);
+        r.finish(HttpResult::ConnectionError, std::move(failure));
+    }
+}
+
+std::string HttpClient::configure(HttpRequest& r) {
+    EasyOptions set(r.easy_.get());
+    set(CURLOPT_URL, r.url_.c_str());
+    set(CURLOPT_PRIVATE, &r);
+    set(CURLOPT_ERRORBUFFER, r.errorBuffer_);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
     // A request begun over TLS stays on it: after a redirect to clear text anyone on the path
     // could supply the body.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, overTls(r.url_) ? "https" : "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 32L);
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, overTls(r.url_) ? "https" : "http,https");
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, 32L);
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Peers are always verified; extra trust is added to the system's, never replacing it.
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!extraCas_.empty()) {
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &HttpClient::sslContext);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
+        set(CURLOPT_SSL_CTX_FUNCTION, &HttpClient::sslContext);
+        set(CURLOPT_SSL_CTX_DATA, this);
     }
     // No overall limit: only a connection that cannot be made, or a transfer that stays silent.
-    const long stallMs = static_cast<long>(stallTimeout_.count());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, stallMs);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, std::max(1L, (stallMs + 999) / 1000));
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpCallbacks::header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &r);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpCallbacks::write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+    // Longer limits overflow, ours and libcurl's arithmetic; some 24 days are as good as none.
+    const long stallMs = static_cast<long>(
+        std::min<std::int64_t>(stallTimeout_.count(), std::numeric_limits<int>::max()));
+    set(CURLOPT_CONNECTTIMEOUT_MS, stallMs);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, std::max(1L, (stallMs + 999) / 1000));
+    set(CURLOPT_HEADERFUNCTION, &HttpCallbacks::header);
+    set(CURLOPT_HEADERDATA, &r);
+    set(CURLOPT_WRITEFUNCTION, &HttpCallbacks::write);
+    set(CURLOPT_WRITEDATA, &r);
     if (r.method_ == "POST") {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(r.body_.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body_.data());
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body_.size()));
+        set(CURLOPT_POSTFIELDS, r.body_.data());
     }
     // An append answers the list's first item (the one held, once there is one), or null when
     // out of memory, leaving the list as it was.
@@ -212,11 +250,11 @@ void HttpClient::start(HttpRequest& r) {
         listed = listed && append(line);
     }
     listed = listed && append("Expect:");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headerList_.get());
-    if (!listed || curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
-        remove(r);
-        r.finish(HttpResult::ConnectionError, "cannot start the transfer");
+    set(CURLOPT_HTTPHEADER, r.headerList_.get());
+    if (!set.refused().empty()) {
+        return set.refused();
     }
+    return listed ? "" : "cannot start the transfer";
 }
 
 void HttpClient::remove(HttpRequest& r) {

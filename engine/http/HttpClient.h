@@ -47,6 +47,8 @@ public:
 private:
     friend class HttpRequest;
     void start(HttpRequest& request);
+    // Sets the request's transfer options; why they could not all be set, or "".
+    std::string configure(HttpRequest& request);
     void remove(HttpRequest& request);
     bool isActive(const HttpRequest* request, std::uint64_t serial) const;
     void deliver(HttpRequest& request, std::uint64_t serial);

@@ -6,6 +6,31 @@
 #include <cerrno>
 
 namespace engine {
+namespace {
+
+// Calls `once(to, room, done)`, one read, until `size` bytes have come or the file ends; the
+// count, or -1 on failure.
+template <class ReadOnce>
+std::ptrdiff_t readUntilFull(void* dst, std::size_t size, ReadOnce once) {
+    auto* at = static_cast<std::uint8_t*>(dst);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = once(at + done, size - done, done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::ptrdiff_t>(done);
+}
+
+}  // namespace
 
 FileDescriptor FileDescriptor::open(const std::filesystem::path& path, int flags, mode_t mode) {
     return FileDescriptor(::open(path.c_str(), flags | O_CLOEXEC, mode));
@@ -34,19 +59,15 @@ std::ptrdiff_t FileDescriptor::readSome(void* dst, std::size_t size) {
 }
 
 std::ptrdiff_t FileDescriptor::readFull(void* dst, std::size_t size) {
-    auto* at = static_cast<std::uint8_t*>(dst);
-    std::size_t done = 0;
-    while (done < size) {
-        const std::ptrdiff_t n = readSome(at + done, size - done);
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::ptrdiff_t>(done);
+    return readUntilFull(dst, size, [this](std::uint8_t* to, std::size_t room, std::size_t) {
+        return ::read(fd_, to, room);
+    });
+}
+
+std::ptrdiff_t FileDescriptor::readFullAt(void* dst, std::size_t size, std::uint64_t offset) {
+    return readUntilFull(dst, size, [&](std::uint8_t* to, std::size_t room, std::size_t done) {
+        return ::pread(fd_, to, room, static_cast<off_t>(offset + done));
+    });
 }
 
 bool FileDescriptor::writeAll(const void* src, std::size_t size) {

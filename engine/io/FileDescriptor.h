@@ -44,6 +44,8 @@ public:
     std::ptrdiff_t readSome(void* dst, std::size_t size);
     // Reads until `size` bytes or the end of the file; the count, or -1 on failure.
     std::ptrdiff_t readFull(void* dst, std::size_t size);
+    // The same from `offset`, without moving the file position.
+    std::ptrdiff_t readFullAt(void* dst, std::size_t size, std::uint64_t offset);
     // Writes every byte at the file position, or at `offset` without moving it.
     bool writeAll(const void* src, std::size_t size);
     bool writeAllAt(const void* src, std::size_t size, std::uint64_t offset);

@@ -123,6 +123,16 @@ TEST_F(HttpClientTest, FailuresEndWithTheirResult) {
     EXPECT_EQ(req->text(), "missing");
 }
 
+// The longest stall limit the client takes neither overflows nor ends the transfer at once.
+TEST_F(HttpClientTest, TheLongestStallTimeoutStillSends) {
+    client().setStallTimeout(std::chrono::milliseconds::max());
+    server.serve("/a.txt", "hello", "text/plain");
+    auto req = HttpRequest::get(server.url("/a.txt"));
+    run(*req);
+    EXPECT_EQ(req->result(), HttpResult::Success) << req->error();
+    EXPECT_EQ(req->text(), "hello");
+}
+
 TEST_F(HttpClientTest, AnHttpsRequestNeverFollowsARedirectToClearText) {
     // Were the redirect followed, the silent port would end it as a stall: seconds, not a minute.
     client().setStallTimeout(std::chrono::milliseconds(2000));

@@ -303,6 +303,14 @@ TEST(UtilityGzip, DataThatIsNotGzipThrows) {
     trailing.insert(trailing.end(), {'j', 'u', 'n', 'k'});
     Bytes corrupt = good;
     corrupt[good.size() / 2] ^= 0x55;
+    // A reserved flag bit (5 to 7) of the header, in the only member or in a later one.
+    auto withFlag = [](Bytes gz, std::uint8_t flag) {
+        gz[3] |= flag;
+        return gz;
+    };
+    Bytes laterMember = good;
+    const Bytes flagged = withFlag(zlibGzip(randomBytes(100, 5)), 0x80);
+    laterMember.insert(laterMember.end(), flagged.begin(), flagged.end());
     const std::pair<const char*, Bytes> cases[] = {
         {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l',
                        'd', ' ', 'n', 'o', 't', ' ', 'g', 'z', 'i', 'p'}},
@@ -310,6 +318,10 @@ TEST(UtilityGzip, DataThatIsNotGzipThrows) {
         {"truncated", truncated},
         {"trailing junk", trailing},
         {"corrupt", corrupt},
+        {"reserved flag bit 5", withFlag(good, 0x20)},
+        {"reserved flag bit 6", withFlag(good, 0x40)},
+        {"reserved flag bit 7", withFlag(good, 0x80)},
+        {"reserved flag in a later member", laterMember},
     };
     for (const auto& [label, content] : cases) {
         writeBytes(dir.path() / "bad.gz", content);
@@ -459,6 +471,64 @@ TEST(UtilityUnzip, StoredEntriesAreExtractedAndChecked) {
     EXPECT_FALSE(Utility::UnZipFileToFiles(zip.string(), (dir.path() / "bad").string()));
     EXPECT_TRUE(log.contains("unzip fail: " + zip.string()));
     EXPECT_FALSE(fs::exists(dir.path() / "bad" / "s" / "t.txt"));
+}
+
+namespace {
+
+// Made by zip_fixtures.py in the build tree.
+const fs::path kZipFixtures = QUILL_ZIP_FIXTURES;
+
+// Both trees hold the same paths, and their files the same bytes.
+void expectSameTree(const fs::path& expected, const fs::path& actual) {
+    ASSERT_EQ(listTree(actual), listTree(expected));
+    for (const auto& e : fs::recursive_directory_iterator(expected)) {
+        if (e.is_regular_file()) {
+            EXPECT_EQ(quilltest::readText(actual / fs::relative(e.path(), expected)),
+                      quilltest::readText(e.path()))
+                << e.path();
+        }
+    }
+}
+
+}  // namespace
+
+// Each of these extracts under some reader as if it were whole: the overlap that zip bombs
+// multiply, a local header in the archive comment (or a second archive there), directory entries
+// that share a local header or disagree with it, a damaged local header, a name cut short at a
+// NUL. Each fails like any damaged archive, before anything is written.
+TEST(UtilityUnzip, ArchivesThatDisagreeWithThemselvesAreRefused) {
+    const char* const cases[] = {
+        "overlapping-data", "data-over-directory", "header-in-comment", "archive-in-comment",
+        "shared-header",    "name-differs",        "damaged-signature", "nul-in-name",
+    };
+    for (const char* name : cases) {
+        SCOPED_TRACE(name);
+        const fs::path zip = kZipFixtures / "refused" / (std::string(name) + ".zip");
+        ASSERT_TRUE(fs::is_regular_file(zip));
+        quilltest::TempDir dest;
+        quilltest::LogCapture log;
+        EXPECT_FALSE(Utility::UnZipFileToFiles(zip.string(), dest.str()));
+        EXPECT_EQ(log.texts(engine::LogLevel::Error),
+                  std::vector<std::string>{"unzip fail: " + zip.string()});
+        EXPECT_EQ(listTree(dest.path()), std::vector<std::string>{});
+    }
+}
+
+// Whole archives in the shapes real tools write, each beside the tree it extracts to.
+TEST(UtilityUnzip, UnusualButWholeArchivesExtractByteExact) {
+    const char* const cases[] = {
+        "data-descriptors", "zip64",          "extra-fields", "empty-entries",
+        "legacy-code-page", "repeated-names",
+    };
+    for (const char* name : cases) {
+        SCOPED_TRACE(name);
+        const fs::path zip = kZipFixtures / "whole" / (std::string(name) + ".zip");
+        quilltest::TempDir dest;
+        quilltest::LogCapture log;
+        EXPECT_TRUE(Utility::UnZipFileToFiles(zip.string(), dest.str()));
+        EXPECT_TRUE(log.lines().empty());
+        expectSameTree(kZipFixtures / "whole" / name, dest.path());
+    }
 }
 
 // ---- ZIP writing ----
