@@ -43,6 +43,22 @@ namespace {
 
 enum class Kind { EngineError, StdException, Value };
 
+const char* nameOf(Kind kind) {
+    switch (kind) {
+        case Kind::EngineError:
+            return "EngineError";
+        case Kind::StdException:
+            return "StdException";
+        case Kind::Value:
+            return "ThrowInt";
+    }
+    return "";
+}
+
+void PrintTo(Kind kind, std::ostream* os) {
+    *os << nameOf(kind);
+}
+
 // Game code that fails the first time it runs, in the way of its kind, and then works.
 class Failure {
 public:
@@ -104,16 +120,19 @@ protected:
     void guiPass() override { gui.push_back(engine::Player::current().frameCount()); }
 };
 
+// The files the places fetch.
+class Host : public quilltest::TestHttpsServer {
+public:
+    Host() {
+        serve("/body", "hello body");
+        serve("/other", "other body");
+        serve("/file1", std::string(3000, 'a'));
+        serve("/file2", std::string(2000, 'b'));
+    }
+};
+
 quilltest::TestHttpsServer& server() {
-    static quilltest::TestHttpsServer host;
-    static const bool routed = [] {
-        host.serve("/body", "hello body");
-        host.serve("/other", "other body");
-        host.serve("/file1", std::string(3000, 'a'));
-        host.serve("/file2", std::string(2000, 'b'));
-        return true;
-    }();
-    (void)routed;
+    static Host host;
     return host;
 }
 
@@ -177,7 +196,7 @@ public:
 // it should.
 struct Place {
     std::string name;
-    std::function<std::string()> line;
+    std::string line;
     std::function<void(Frame&)> arm;
     std::function<void(Frame&)> again;
     std::function<bool(Frame&)> ended;
@@ -244,8 +263,7 @@ void sendFailing(Frame& f, Hook hook) {
 }
 
 Place sinkPlace(const std::string& name, const std::string& hookName, Hook hook) {
-    return {"HttpSink" + name,
-            [hookName] { return "HttpClient: a sink's " + hookName + " hook failed"; },
+    return {"HttpSink" + name, "HttpClient: a sink's " + hookName + " hook failed",
             [hook](Frame& f) {
                 sendFailing(f, hook);
                 // An unrelated transfer at the same time, which may end in the same poll.
@@ -292,7 +310,7 @@ void startDownload(Frame& f, const std::string& file, DownloadCallback failing) 
 }
 
 Place downloadPlace(const std::string& name, DownloadCallback failing) {
-    return {"DownloadFile" + name, [] { return "DownloadFile: a callback failed"; },
+    return {"DownloadFile" + name, "DownloadFile: a callback failed",
             [failing](Frame& f) { startDownload(f, "file1", failing); },
             [failing](Frame& f) { startDownload(f, "file2", failing); },
             [](Frame& f) {
@@ -352,13 +370,10 @@ std::shared_ptr<DownFileTask> queueTask(Frame& f, const std::string& name, const
 }
 
 Place queuePlace(const std::string& name, QueueCallback failing) {
-    const bool list = failing == QueueCallback::FileList;
+    const bool list = failing == QueueCallback::FileList;  // a task whose list fails is skipped
     return {
         "DownloadManager" + name,
-        [list] {
-            return std::string(list ? "DownloadManager: skipped a task"
-                                    : "DownloadManager: a callback failed");
-        },
+        list ? "DownloadManager: skipped a task" : "DownloadManager: a callback failed",
         [failing](Frame& f) {
             DownloadManager::Instance().DownloadFile(queueTask(f, "first", "file1", failing));
             DownloadManager::Instance().DownloadFile(queueTask(f, "next", "file2", std::nullopt));
@@ -395,7 +410,7 @@ void addTimer(Frame& f, const std::string& name, bool fails) {
 
 std::vector<Place> places() {
     std::vector<Place> out = {
-        {"ComponentHook", [] { return engine::fullTypeName<Hooked>() + " update"; },
+        {"ComponentHook", engine::fullTypeName<Hooked>() + " update",
          [](Frame& f) {
              auto hooked = f.player->scenes().createObject("hooked")->addComponent<Hooked>();
              hooked->onUpdate = [&f] {
@@ -405,17 +420,16 @@ std::vector<Place> places() {
          },
          [](Frame&) {}, [](Frame& f) { return f.counts["update"] >= 2; }},
 
-        {"Task", [] { return "task failed"; },
-         [](Frame& f) { f.host->startTask(failAfterAFrame(f)); },
+        {"Task", "task failed", [](Frame& f) { f.host->startTask(failAfterAFrame(f)); },
          [](Frame& f) { f.host->startTask(failAfterAFrame(f)); },
          [](Frame& f) { return f.counts["task"] == 1; }},
 
-        {"WaitCondition", [] { return "task failed"; },
+        {"WaitCondition", "task failed",
          [](Frame& f) { f.host->startTask(waitOnFailingCondition(f)); },
          [](Frame& f) { f.host->startTask(waitOnFailingCondition(f)); },
          [](Frame& f) { return f.counts["condition"] == 1; }},
 
-        {"DelayedCall", [] { return "delayed call blink"; },
+        {"DelayedCall", "delayed call blink",
          [](Frame& f) {
              f.host->invokeLater("blink", 0.5f, [&f] {
                  f.failure();
@@ -425,7 +439,7 @@ std::vector<Place> places() {
          [](Frame& f) { f.host->invokeLater("blink", 0.5f, [&f] { f.counts["blink"]++; }); },
          [](Frame& f) { return f.counts["blink"] == 1; }},
 
-        {"TweenSetter", [] { return "a tween failed and was stopped"; },
+        {"TweenSetter", "a tween failed and was stopped",
          [](Frame& f) {
              for (const char* name : {"failing", "beside"}) {
                  engine::TweenEngine::current().floatTo(
@@ -450,12 +464,13 @@ std::vector<Place> places() {
          }},
 
         sinkPlace("ResponseStart", "response start", Hook::ResponseStart),
+        // The announced length comes with the response's start.
         sinkPlace("ContentLength", "response start", Hook::ContentLength),
         sinkPlace("Data", "data", Hook::Data),
         sinkPlace("Complete", "complete", Hook::Complete),
         sinkPlace("Finished", "finished", Hook::Finished),
 
-        {"WebExtentionsCallback", [] { return "task failed"; },
+        {"WebExtentionsCallback", "task failed",
          [](Frame& f) {
              WebExtentions::GetWebText(f.host, server().url("/body"), [&f](const auto&) {
                  f.failure();
@@ -469,7 +484,7 @@ std::vector<Place> places() {
          },
          [](Frame& f) { return f.counts["text"] == 1; }},
 
-        {"WebManagerCallback", [] { return "task failed"; },
+        {"WebManagerCallback", "task failed",
          [](Frame& f) {
              WebManager::Instance().GetTextFile(server().url("/body"), [&f](const auto&) {
                  f.failure();
@@ -492,7 +507,7 @@ std::vector<Place> places() {
         queuePlace("TaskFinished", QueueCallback::TaskFinished),
         queuePlace("FileList", QueueCallback::FileList),
 
-        {"EventDispatcher", [] { return engine::fullTypeName<Hooked>() + " update"; },
+        {"EventDispatcher", engine::fullTypeName<Hooked>() + " update",
          [](Frame& f) {
              const engine::Delegate<void()> failing([&f] { f.failure(); });
              const engine::Delegate<void()> after([&f] { f.counts["heard"]++; });
@@ -507,7 +522,7 @@ std::vector<Place> places() {
          },
          [](Frame&) {}, [](Frame& f) { return f.counts["heard"] >= 2; }},
 
-        {"EventManager", [] { return engine::fullTypeName<Hooked>() + " update"; },
+        {"EventManager", engine::fullTypeName<Hooked>() + " update",
          [](Frame& f) {
              using Hub = EventManager<std::string>;
              const Hub::Handler failing([&f](std::string) { f.failure(); });
@@ -523,7 +538,7 @@ std::vector<Place> places() {
          },
          [](Frame&) {}, [](Frame& f) { return f.counts["heard"] >= 2; }},
 
-        {"ProgressListener", [] { return "Loading: a progress listener failed"; },
+        {"ProgressListener", "Loading: a progress listener failed",
          [](Frame& f) {
              Consts::SetResourceHost("127.0.0.1:" + std::to_string(server().port()));
              engine::AssetSystem::current().registerSceneProvider(
@@ -551,7 +566,7 @@ std::vector<Place> places() {
              return true;
          }},
 
-        {"SdkTimer", [] { return "TimerTask: an end function failed"; },
+        {"SdkTimer", "TimerTask: an end function failed",
          [](Frame& f) {
              Kv::Extend::MonoSingleton<Kv::CoreManager, Kv::CoreBase>::Instance();
              addTimer(f, "beside", false);
@@ -570,10 +585,7 @@ std::vector<Place> places() {
          }},
 
         {"SceneBuilder",
-         [] {
-             return "Scene load failed: building the scene \"" + std::string(kFailingScene) +
-                    "\" failed";
-         },
+         "Scene load failed: building the scene \"" + std::string(kFailingScene) + "\" failed",
          [](Frame& f) {
              auto& assets = engine::AssetSystem::current();
              assets.registerSceneProvider(kFailingScene, [&f] { f.failure(); });
@@ -596,7 +608,7 @@ std::vector<Place> places() {
              return true;
          }},
 
-        {"SceneWakeUp", [] { return engine::fullTypeName<Hooked>() + " wake"; },
+        {"SceneWakeUp", engine::fullTypeName<Hooked>() + " wake",
          [](Frame& f) {
              auto& assets = engine::AssetSystem::current();
              assets.registerSceneProvider(kFailingScene, [&f] {
@@ -620,7 +632,7 @@ std::vector<Place> places() {
              return f.counts["woken"] == 1;
          }},
 
-        {"LogListener", [] { return "a log handler failed"; },
+        {"LogListener", "a log handler failed",
          [](Frame& f) {
              const engine::Log::Handler failing(
                  [&f](const std::string&, const std::string&, engine::LogLevel) { f.failure(); });
@@ -695,12 +707,11 @@ TEST_P(GameCodeFailure, StaysInsideItsFrame) {
     place.again(f);
     EXPECT_TRUE(f.stepUntil([&] { return place.ended(f); })) << "the place works again";
     f.step();
-    EXPECT_EQ(err.count("[error] " + place.line() + ": " + f.failure.message()), 1u);
+    EXPECT_EQ(err.count("[error] " + place.line + ": " + f.failure.message()), 1u);
 }
 
 std::string paramName(const testing::TestParamInfo<GameCodeFailure::ParamType>& param) {
-    static const char* const kinds[] = {"EngineError", "StdException", "ThrowInt"};
-    return std::get<0>(param.param).name + "_" + kinds[static_cast<int>(std::get<1>(param.param))];
+    return std::get<0>(param.param).name + "_" + nameOf(std::get<1>(param.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlace, GameCodeFailure,
