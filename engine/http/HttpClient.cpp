@@ -282,10 +282,14 @@ bool HttpClient::stillRunning(HttpRequest& r, std::uint64_t serial,
     return true;
 }
 
-void HttpClient::endAsSinkFailure(HttpRequest& r, std::string why) {
+void HttpClient::endAsSinkFailure(HttpRequest& r, std::optional<std::string> why) {
     remove(r);
     r.tellSinkFinished();
-    r.finish(HttpResult::DataProcessingError, std::move(why));
+    // Read only now: the sink may learn why it failed as it hears the end (a file that does not
+    // close).
+    std::string reason = why ? std::move(*why) : r.sink_->failure();
+    r.finish(HttpResult::DataProcessingError,
+             reason.empty() ? "the response sink stopped the transfer" : std::move(reason));
 }
 
 void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
@@ -316,13 +320,12 @@ void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
         chunk.clear();
         r.spare_ = std::move(chunk);
         if (!goOn) {
-            const std::string why = r.sink_->failure();
-            endAsSinkFailure(r, why.empty() ? "the response sink stopped the transfer" : why);
+            endAsSinkFailure(r);
         }
     } else if (!r.pending_.empty()) {
         // The sink failed before any body came (e.g. its file could not be opened).
         r.pending_.clear();
-        endAsSinkFailure(r, r.sink_->failure());
+        endAsSinkFailure(r);
     }
 }
 

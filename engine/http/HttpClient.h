@@ -55,7 +55,8 @@ private:
     // ends the request as a failure carrying the thrown message.
     bool stillRunning(HttpRequest& request, std::uint64_t serial,
                       std::optional<std::string> failure);
-    void endAsSinkFailure(HttpRequest& request, std::string why);
+    // Ends the request as a data-processing error: `why`, else the reason its sink gives.
+    void endAsSinkFailure(HttpRequest& request, std::optional<std::string> why = std::nullopt);
     void complete(HttpRequest& request, std::uint64_t serial, int curlCode);
     void abortAll(const std::string& why);
     static int sslContext(void* curl, void* sslCtx, void* self);
