@@ -287,9 +287,11 @@ void HttpClient::endAsSinkFailure(HttpRequest& r, std::optional<std::string> why
     r.tellSinkFinished();
     // Read only now: the sink may learn why it failed as it hears the end (a file that does not
     // close).
-    std::string reason = why ? std::move(*why) : r.sink_->failure();
-    r.finish(HttpResult::DataProcessingError,
-             reason.empty() ? "the response sink stopped the transfer" : std::move(reason));
+    std::string reason = why ? std::move(*why) : std::string(r.sink_->failure());
+    if (reason.empty()) {
+        reason = "the response sink stopped the transfer";
+    }
+    r.finish(HttpResult::DataProcessingError, std::move(reason));
 }
 
 void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
