@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Errors.h"
+#include "engine/GameCode.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Player.h"
@@ -97,13 +98,13 @@ void AssetSystem::run(State& load) {
     if (!load.activateOnLoad && !load.activationRequested) {
         return;
     }
-    try {
+    const std::string building = "building the scene \"" + load.address + "\" failed";
+    const auto failure = runGameCode("Scene load failed: " + building, [&] {
         Player::current().scenes().loadScene(sceneNameOf(load.address), load.build);
-        load.status = AsyncStatus::Succeeded;
-    } catch (const std::exception& e) {
-        load.status = AsyncStatus::Failed;
-        load.error = "building the scene \"" + load.address + "\" failed: " + e.what();
-        Log::error("Scene load failed: " + load.error);
+    });
+    load.status = failure ? AsyncStatus::Failed : AsyncStatus::Succeeded;
+    if (failure) {
+        load.error = building + ": " + *failure;
     }
     load.build = nullptr;
 }

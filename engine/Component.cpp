@@ -1,8 +1,6 @@
 #include "engine/Component.h"
 
-#include <exception>
-
-#include "engine/Log.h"
+#include "engine/GameCode.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
 #include "engine/TypeName.h"
@@ -48,32 +46,9 @@ void Component::setEnabled(bool enabled) {
     }
 }
 
-namespace {
-
-// Called inside a catch block. Never throws: the hook's failure must not leave the frame, whatever
-// the report itself meets.
-void reportHookError(const Component& component, const char* hook) noexcept {
-    try {
-        std::string what = "unknown error";
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        Log::error(demangle(typeid(component).name()) + " " + hook + ": " + what);
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
 void Component::runHook(const char* hook, void (Component::*method)()) {
-    try {
-        (this->*method)();
-    } catch (...) {
-        reportHookError(*this, hook);
-    }
+    runGameCode([&] { return demangle(typeid(*this).name()) + " " + hook; },
+                [&] { (this->*method)(); });
 }
 
 void Component::wake() {

@@ -1,9 +1,7 @@
 #include "engine/DelayedCalls.h"
 
-#include <exception>
-
 #include "engine/Component.h"
-#include "engine/Log.h"
+#include "engine/GameCode.h"
 
 namespace engine {
 
@@ -46,13 +44,7 @@ void DelayedCalls::runDue() {
         if (!call.owner) {
             continue;
         }
-        try {
-            call.method();
-        } catch (const std::exception& e) {
-            Log::error("delayed call " + call.name + ": " + e.what());
-        } catch (...) {
-            Log::error("delayed call " + call.name + ": unknown error");
-        }
+        runGameCode([&] { return "delayed call " + call.name; }, call.method);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "engine/Log.h"
 
 #include <cstdio>
-#include <exception>
 #include <string>
+
+#include "engine/GameCode.h"
 
 namespace engine {
 namespace {
@@ -19,13 +20,6 @@ bool& stderrSink() {
 
 // A handler that logs must not recurse into the handlers without end.
 thread_local int depth = 0;
-
-// Only on the stderr sink: telling the other handlers could fail in turn.
-void noteFailedHandler(const char* what) {
-    if (stderrSink()) {
-        std::fprintf(stderr, "[error] a log handler failed: %s\n", what);
-    }
-}
 
 }  // namespace
 
@@ -61,18 +55,12 @@ void Log::write(LogLevel level, std::string_view text, std::string_view stack) {
         return;
     }
     // Logging never fails its caller: a handler that throws is skipped, the others still hear.
+    // Its failure reaches the stderr sink only (the depth keeps it from the handlers), since
+    // telling them could fail in turn.
     ++depth;
     const std::string message(text);
     const std::string trace(stack);
-    for (const Handler& handler : current.invocationList()) {
-        try {
-            handler(message, trace, level);
-        } catch (const std::exception& e) {
-            noteFailedHandler(e.what());
-        } catch (...) {
-            noteFailedHandler("unknown error");
-        }
-    }
+    runEachGameHandler("a log handler failed", current, message, trace, level);
     --depth;
 }
 

@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <exception>
-#include <string>
+#include <string_view>
 
 #include "engine/Component.h"
 #include "engine/Errors.h"
-#include "engine/Log.h"
+#include "engine/GameCode.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 
 namespace engine {
+namespace {
+constexpr std::string_view kTaskFailed = "task failed";
+}  // namespace
 
 struct TaskScheduler::RunningTask {
     TaskId id = 0;
@@ -62,13 +65,7 @@ void TaskScheduler::resume(RunningTask& t) {
     }
     auto& promise = t.task.handle().promise();
     if (promise.error && !t.cancelled) {
-        try {
-            std::rethrow_exception(promise.error);
-        } catch (const std::exception& e) {
-            Log::error(std::string("task failed: ") + e.what());
-        } catch (...) {
-            Log::error("task failed: unknown error");
-        }
+        runGameCode(kTaskFailed, [&] { std::rethrow_exception(promise.error); });
     }
     t.cancelled = true;
 }
@@ -127,13 +124,7 @@ void TaskScheduler::resumeReady(Pass pass) {
             case TaskWait::Kind::While:
                 if (!endOfFrame && w.frame < clock_.frameCount()) {
                     // The condition is part of the task's step: its failure ends the task only.
-                    try {
-                        ready = !w.condition();
-                    } catch (const std::exception& e) {
-                        Log::error(std::string("task failed: ") + e.what());
-                        t->cancelled = true;
-                    } catch (...) {
-                        Log::error("task failed: unknown error");
+                    if (runGameCode(kTaskFailed, [&] { ready = !w.condition(); })) {
                         t->cancelled = true;
                     }
                 }

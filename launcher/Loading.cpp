@@ -6,6 +6,7 @@
 #include "engine/AssetSystem.h"
 #include "engine/Callback.h"
 #include "engine/Errors.h"
+#include "engine/GameCode.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
@@ -116,7 +117,9 @@ std::string Loading::startSceneAddress() {
 }
 
 void Loading::raise(int code, const std::string& text) {
-    LoadingInvoke.invoke(code, text);
+    // A listener that throws is logged; the other listeners and the start-up go on.
+    engine::runEachGameHandler("Loading: a progress listener failed", LoadingInvoke.handlers(),
+                               code, text);
 }
 
 void Loading::start() {

@@ -16,6 +16,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Errors.h"
+#include "engine/GameCode.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
@@ -74,15 +75,11 @@ std::optional<std::uint64_t> unsatisfiedRangeTotal(const std::string& value) {
     return total;
 }
 
-// Game callbacks run inside the HTTP client's delivery: an error they raise is logged and does
-// not change the download.
+// Game callbacks run inside the HTTP client's delivery: an error one raises is logged and changes
+// neither the download nor the callbacks after it.
 template <class Event, class... Args>
 void raise(const Event& event, const Args&... args) {
-    try {
-        event.invoke(args...);
-    } catch (const std::exception& e) {
-        engine::Log::error(std::string("DownloadFile: a callback failed: ") + e.what());
-    }
+    engine::runEachGameHandler("DownloadFile: a callback failed", event.handlers(), args...);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "net/DownloadManager.h"
 
 #include <algorithm>
-#include <exception>
-#include <string>
 
+#include "engine/GameCode.h"
 #include "engine/Log.h"
 #include "engine/http/FileSink.h"
 
@@ -15,11 +14,8 @@ void call(const F& callback, Args&&... args) {
     if (!callback) {
         return;
     }
-    try {
-        callback(std::forward<Args>(args)...);
-    } catch (const std::exception& e) {
-        engine::Log::error(std::string("DownloadManager: a callback failed: ") + e.what());
-    }
+    engine::runGameCode("DownloadManager: a callback failed",
+                        [&] { callback(std::forward<Args>(args)...); });
 }
 
 template <class T>
@@ -108,10 +104,8 @@ engine::Task<> DownloadManager::coDownloadQueue(std::uint64_t run) {
         }
         const std::shared_ptr<DownFileTaskBase> task = downFileTaskList.front();
         std::vector<std::shared_ptr<DownFileInfo>> downs;
-        try {
-            downs = task->GetDowns();
-        } catch (const std::exception& e) {
-            engine::Log::error(std::string("DownloadManager: skipped a task: ") + e.what());
+        if (engine::runGameCode("DownloadManager: skipped a task",
+                                [&] { downs = task->GetDowns(); })) {
             downFileTaskList.pop_front();
             continue;
         }

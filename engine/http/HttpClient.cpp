@@ -308,13 +308,40 @@ void HttpClient::frameBegin() {
     }
 }
 
+bool HttpClient::stillRunning(HttpRequest& r, std::uint64_t serial,
+                              std::optional<std::string> failure) {
+    if (!isActive(&r, serial)) {
+        return false;
+    }
+    if (failure) {
+        endAsSinkFailure(r, std::move(*failure));
+        return false;
+    }
+    return true;
+}
+
+void HttpClient::endAsSinkFailure(HttpRequest& r, std::optional<std::string> why) {
+    remove(r);
+    r.tellSinkFinished();
+    // Read only now: the sink may learn why it failed as it hears the end (a file that does not
+    // close).
+    std::string reason = why ? std::move(*why) : std::string(r.sink_->failure());
+    if (reason.empty()) {
+        reason = "the response sink stopped the transfer";
+    }
+    r.finish(HttpResult::DataProcessingError, std::move(reason));
+}
+
 void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
-    // Kept alive here: a hook may dispose the request that owns the sink.
+    // Kept alive here: a hook may dispose the request that owns the sink. A hook that throws
+    // ends its own request only.
     const std::shared_ptr<HttpSink> sink = r.sink_;
     if (r.finalHeaders_ && !r.headersDelivered_) {
         r.headersDelivered_ = true;
-        sink->onResponseStart(r.responseCode_, r.responseHeaders_, r.contentLength_);
-        if (!isActive(&r, serial)) {
+        auto failure = HttpRequest::runSinkHook("response start", [&] {
+            sink->onResponseStart(r.responseCode_, r.responseHeaders_, r.contentLength_);
+        });
+        if (!stillRunning(r, serial, std::move(failure))) {
             return;
         }
     }
@@ -324,25 +351,21 @@ void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
         std::vector<std::uint8_t> chunk = std::move(r.pending_);
         r.pending_ = std::move(r.spare_);
         r.pending_.clear();
-        const bool goOn = sink->onData(chunk.data(), chunk.size());
-        if (!isActive(&r, serial)) {
+        bool goOn = false;
+        auto failure = HttpRequest::runSinkHook(
+            "data", [&] { goOn = sink->onData(chunk.data(), chunk.size()); });
+        if (!stillRunning(r, serial, std::move(failure))) {
             return;
         }
         chunk.clear();
         r.spare_ = std::move(chunk);
         if (!goOn) {
-            remove(r);
-            r.sink_->onFinished();
-            const std::string why = r.sink_->failure();
-            r.finish(HttpResult::DataProcessingError,
-                     why.empty() ? "the response sink stopped the transfer" : why);
+            endAsSinkFailure(r);
         }
     } else if (!r.pending_.empty()) {
         // The sink failed before any body came (e.g. its file could not be opened).
         r.pending_.clear();
-        remove(r);
-        r.sink_->onFinished();
-        r.finish(HttpResult::DataProcessingError, r.sink_->failure());
+        endAsSinkFailure(r);
     }
 }
 
@@ -362,13 +385,12 @@ void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
     r.easy_.reset();
     const std::shared_ptr<HttpSink> sink = r.sink_;
     if (code == CURLE_OK) {
-        sink->onComplete();
-        if (!isActive(&r, serial)) {
+        auto failure = HttpRequest::runSinkHook("complete", [&] { sink->onComplete(); });
+        if (!stillRunning(r, serial, std::move(failure))) {
             return;
         }
     }
-    r.sink_->onFinished();
-    if (!isActive(&r, serial)) {
+    if (!stillRunning(r, serial, r.tellSinkFinished())) {
         return;
     }
     HttpResult result = HttpResult::Success;
@@ -394,7 +416,7 @@ void HttpClient::abortAll(const std::string& why) {
         HttpRequest& r = *active_.back();
         remove(r);
         if (!r.done_) {
-            r.sink_->onFinished();
+            r.tellSinkFinished();
             r.finish(HttpResult::ConnectionError, why);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ private:
     void remove(HttpRequest& request);
     bool isActive(const HttpRequest* request, std::uint64_t serial) const;
     void deliver(HttpRequest& request, std::uint64_t serial);
+    // After a sink hook: false when the request no longer runs, or when the hook threw, which
+    // ends the request as a failure carrying the thrown message.
+    bool stillRunning(HttpRequest& request, std::uint64_t serial,
+                      std::optional<std::string> failure);
+    // Ends the request as a data-processing error: `why`, else the reason its sink gives.
+    void endAsSinkFailure(HttpRequest& request, std::optional<std::string> why = std::nullopt);
     void complete(HttpRequest& request, std::uint64_t serial, int curlCode);
     void abortAll(const std::string& why);
     static int sslContext(void* curl, void* sslCtx, void* self);

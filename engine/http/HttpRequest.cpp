@@ -95,7 +95,7 @@ void HttpRequest::send(HttpClient& client) {
 void HttpRequest::abort() {
     if (client_ != nullptr && !done_) {
         client_->remove(*this);
-        sink_->onFinished();
+        tellSinkFinished();
         finish(HttpResult::ConnectionError, "Request aborted");
     }
 }
@@ -109,7 +109,15 @@ void HttpRequest::dispose() {
         client_->remove(*this);
     }
     disposed_ = true;
-    sink_->onDispose();
+    runSinkHook("dispose", [this] { sink_->onDispose(); });
+}
+
+std::optional<std::string> HttpRequest::tellSinkFinished() {
+    if (sinkFinished_) {
+        return std::nullopt;
+    }
+    sinkFinished_ = true;
+    return runSinkHook("finished", [this] { sink_->onFinished(); });
 }
 
 void HttpRequest::finish(HttpResult result, std::string error) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GameCode.h"
 #include "engine/Task.h"
 #include "engine/http/CurlHandles.h"
 #include "engine/http/HttpSink.h"
@@ -89,6 +90,16 @@ private:
     friend struct HttpCallbacks;
 
     void finish(HttpResult result, std::string error);
+    // Runs one hook of the sink (game code may make the sink); what it throws is logged with the
+    // hook's name and its message comes back.
+    template <class Hook>
+    static std::optional<std::string> runSinkHook(const char* hook, Hook&& call) {
+        return runGameCode(
+            [hook] { return std::string("HttpClient: a sink's ") + hook + " hook failed"; },
+            std::forward<Hook>(call));
+    }
+    // Tells the sink, once, that the transfer has ended; what its hook throws comes back.
+    std::optional<std::string> tellSinkFinished();
 
     std::string method_;
     std::string url_;
@@ -96,6 +107,7 @@ private:
     std::vector<std::uint8_t> body_;
     std::shared_ptr<HttpSink> sink_;
     bool disposed_ = false;
+    bool sinkFinished_ = false;
 
     HttpClient* client_ = nullptr;  // set while the client holds the request
     std::uint64_t serial_ = 0;      // tells a request from a later one at the same address

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <utility>
 
 #include "engine/Errors.h"
-#include "engine/Log.h"
+#include "engine/GameCode.h"
 #include "engine/Player.h"
 
 namespace engine {
@@ -113,13 +112,11 @@ void TweenEngine::frameUpdate(float deltaTime) {
             continue;
         }
         // A failing setter ends its tween and is logged; the others go on.
-        try {
-            if (!state->step(*state, deltaTime)) {
-                state->active = false;
-            }
-        } catch (const std::exception& e) {
+        bool goesOn = false;
+        const auto failure = runGameCode("a tween failed and was stopped",
+                                         [&] { goesOn = state->step(*state, deltaTime); });
+        if (failure || !goesOn) {
             state->active = false;
-            Log::error(std::string("a tween failed and was stopped: ") + e.what());
         }
     }
     std::erase_if(running_, [](const auto& s) { return !s->active; });

@@ -1,6 +1,19 @@
 #include "sdk/core/TimerTask.h"
 
+#include "engine/GameCode.h"
+
 namespace Kv::Extend {
+namespace {
+
+// One end function that throws is logged; the rest of the beat still runs.
+void runEndFunc(const Task& task) {
+    if (task.endFunc) {
+        engine::runGameCode("TimerTask: an end function failed",
+                            [&] { task.endFunc(task.rTimes); });
+    }
+}
+
+}  // namespace
 
 std::vector<std::shared_ptr<Task>> TimerTask::taskList;
 
@@ -24,15 +37,11 @@ void TimerTask::InitTimer() {
         }
         if (task->isRecycle) {
             task->cTime = 0;
-            if (task->endFunc) {
-                task->endFunc(task->rTimes);
-            }
+            runEndFunc(*task);
         } else if (task->rTimes > 0) {
             task->rTimes -= 1;
             task->cTime = 0;
-            if (task->endFunc) {
-                task->endFunc(task->rTimes);
-            }
+            runEndFunc(*task);
         } else {
             taskList.erase(taskList.begin() + static_cast<std::ptrdiff_t>(i));
         }
