@@ -19,16 +19,36 @@ bench_build() {
     { tail -n 40 "$build/bench-build.log" >&2; exit 1; }
 }
 
-# Fails with a hint when a tool the benchmark compares with is missing; installs nothing.
-require_tools() {
-  local missing=()
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || missing+=("$tool")
+# The command line, checked before anything is built. Each script sets `usage` first.
+#   bench_usage_error REASON             names the fault and the usage, exit 64
+#   bench_args MAX "$@"                  --help prints the usage (exit 0); no options, MAX arguments
+#   bench_number NAME VALUE MIN [MAX]    a whole number from MIN (to MAX), or a usage error
+bench_usage_error() {
+  printf '%s: %s\n%s\n' "${0##*/}" "$1" "$usage" >&2
+  exit 64
+}
+bench_args() {
+  local max="$1"
+  shift
+  for arg in "$@"; do
+    case "$arg" in
+      --help | -h) echo "$usage"; exit 0 ;;
+      -*) bench_usage_error "unknown option $arg" ;;
+    esac
   done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "missing: ${missing[*]} (scripts/install-deps installs them)" >&2
-    exit 1
+  [ $# -le "$max" ] || bench_usage_error "$max arguments at most, got $#"
+}
+bench_number() {
+  local name="$1" value="$2" min="$3" max="${4:-}"
+  if ! [[ "$value" =~ ^[1-9][0-9]{0,8}$ ]] || [ "$value" -lt "$min" ] ||
+    { [ -n "$max" ] && [ "$value" -gt "$max" ]; }; then
+    bench_usage_error "$name: \"$value\" is not a whole number from $min${max:+ to $max}"
   fi
+}
+
+# Fails naming any tool the benchmark runs or compares with that is missing; installs nothing.
+require_tools() {
+  "$root/scripts/require" "$@"
 }
 
 # Writes <bytes> of data that compresses like a code module: the machine code and data of the

@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s URL SAVE_PATH [CA_FILE]\n", argv[0]);
-        return 2;
+        return 64;
     }
     const std::string url = argv[1];
     const std::string save = argv[2];

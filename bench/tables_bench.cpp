@@ -140,7 +140,7 @@ std::size_t readTheirs(const std::filesystem::path& path) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <folder> [MiB]\n", argv[0]);
-        return 2;
+        return 64;
     }
     const std::filesystem::path folder = argv[1];
     const std::size_t mib = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 128;

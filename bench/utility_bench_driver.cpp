@@ -59,12 +59,16 @@ int generate(const std::string& path, std::uint64_t mib) {
     return out.good() ? 0 : 1;
 }
 
+int usage(const char* self) {
+    std::fprintf(stderr, "usage: %s gen|hash|gunzip|unzip ...\n", self);
+    return 64;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s gen|hash|gunzip|unzip ...\n", argv[0]);
-        return 2;
+        return usage(argv[0]);
     }
     std::string op = argv[1];
     try {
@@ -90,6 +94,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "unknown command\n");
-    return 2;
+    return usage(argv[0]);
 }

@@ -30,7 +30,11 @@ void VistrelUtils::ArcLengthUtil(Vec3 A, Vec3 B, Vec3 C, Vec3 D, std::uint32_t s
 }
 
 std::string VistrelUtils::colorToString(engine::Rgba CColor) {
-    return "#" + engine::HtmlColor::toRgbaHex(CColor);
+    // Appended rather than joined with operator+, which GCC 12 at -O3 takes for an overlapping
+    // copy (-Wrestrict).
+    std::string text = "#";
+    text += engine::HtmlColor::toRgbaHex(CColor);
+    return text;
 }
 
 engine::Rgba VistrelUtils::stringToColor(std::string_view col) {

@@ -47,8 +47,9 @@ public:
     static std::map<std::string, T> ReadDateTableToDicByString(const engine::TextAsset* textAsset) {
         std::map<std::string, T> map;
         forEachRow<T>(textAsset, [&](T&& item) {
-            if (!item.ID)
+            if (!item.ID) {
                 throw engine::ArgumentError("the row's ID is missing (key)");
+            }
             const std::string key = *item.ID;
             if (map.contains(key)) {
                 engine::Log::info("Has same key " + key);
@@ -62,8 +63,9 @@ public:
 private:
     template <class T, class Add>
     static void forEachRow(const engine::TextAsset* textAsset, Add&& add) {
-        if (!textAsset)
+        if (!textAsset) {
             throw engine::MissingObjectError("the table's text asset is missing");
+        }
         const tdx::DataTable table =
             tdx::CsvFileReader::ReadAll(textAsset->bytes(), engine::TextEncoding::utf8(), 1);
         for (const auto& row : *table.rows()) {

@@ -104,6 +104,19 @@ std::string slashed(std::string name) {
     return name;
 }
 
+// The JNI descriptor of a reference type named as Class.getName() names it: "[I" stays as it is
+// (slashed), "java.lang.String" becomes "Ljava/lang/String;". Appended rather than joined with
+// operator+, which GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
+std::string referenceDescriptor(const std::string& name) {
+    if (!name.empty() && name[0] == '[') {
+        return slashed(name);
+    }
+    std::string descriptor = "L";
+    descriptor += slashed(name);
+    descriptor += ';';
+    return descriptor;
+}
+
 std::string className(JNIEnv* env, jclass cls) {
     jclass classClass = env->FindClass("java/lang/Class");
     jmethodID getName = env->GetMethodID(classClass, "getName", "()Ljava/lang/String;");
@@ -123,10 +136,7 @@ std::string descriptorOf(JNIEnv* env, jclass cls) {
             return jni;
         }
     }
-    if (!name.empty() && name[0] == '[') {
-        return slashed(name);
-    }
-    return "L" + slashed(name) + ";";
+    return referenceDescriptor(name);
 }
 
 const char* resultDescriptor(JavaType type) {
@@ -226,8 +236,7 @@ std::string argumentDescriptor(const JavaValue& value) {
     if (value.holds<JavaValue::Array>()) {
         throw ArgumentError("arrays cannot be passed to Java methods");
     }
-    const std::string name = value.as<JavaObjectRef>().className();
-    return name[0] == '[' ? slashed(name) : "L" + slashed(name) + ";";
+    return referenceDescriptor(value.as<JavaObjectRef>().className());
 }
 
 // The JNI arguments; texts become local references of the caller's frame.

@@ -5,6 +5,7 @@
 #include "engine/Errors.h"
 #include "engine/text/TextEncoder.h"
 #include "tables/CsvFileReader.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tables/TableTestUtil.h"
 
@@ -57,9 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"\xE6\x95\xB0", "\xF0\x9F\x98\x80"}}},
         ParseCase{
             "InvalidUtf8BecomesReplacement", "a\xFF\tb\xC3", {{"a\xEF\xBF\xBD", "b\xEF\xBF\xBD"}}}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    quilltest::CaseName{});
 
 struct EmptyLineCase {
+    const char* name;
     EmptyLineBehavior mode;
     Rows rows;
 };
@@ -72,10 +74,12 @@ TEST_P(ReaderEmptyLine, YieldsByMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ReaderEmptyLine,
-    testing::Values(EmptyLineCase{EmptyLineBehavior::NoColumns, {{"a"}, {}, {"b"}}},
-                    EmptyLineCase{EmptyLineBehavior::EmptyColumn, {{"a"}, {""}, {"b"}}},
-                    EmptyLineCase{EmptyLineBehavior::Ignore, {{"a"}, {"b"}}},
-                    EmptyLineCase{EmptyLineBehavior::EndOfFile, {{"a"}}}));
+    testing::Values(EmptyLineCase{"NoColumns", EmptyLineBehavior::NoColumns, {{"a"}, {}, {"b"}}},
+                    EmptyLineCase{
+                        "EmptyColumn", EmptyLineBehavior::EmptyColumn, {{"a"}, {""}, {"b"}}},
+                    EmptyLineCase{"Ignore", EmptyLineBehavior::Ignore, {{"a"}, {"b"}}},
+                    EmptyLineCase{"EndOfFile", EmptyLineBehavior::EndOfFile, {{"a"}}}),
+    quilltest::CaseName{});
 
 TEST(CsvFileReader, ReusedListShrinksAndEndStaysEnded) {
     tdx::CsvFileReader reader(std::make_unique<std::istringstream>("1\t2\t3\t4\t5\nx\ty\n"));
@@ -180,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings, ReaderBom,
                                          BomCase{"Utf16BE", engine::TextEncoding::utf16BE()},
                                          BomCase{"Utf32LE", engine::TextEncoding::utf32LE()},
                                          BomCase{"Utf32BE", engine::TextEncoding::utf32BE()}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+                         quilltest::CaseName{});
 
 TEST(CsvFileReader, EncodingArgumentAppliesWithoutBom) {
     const std::string text = "\xC3\xA9t\xC3\xA9\tb";

@@ -7,6 +7,7 @@
 #include "engine/Errors.h"
 #include "tables/CsvFileReader.h"
 #include "tables/CsvFileWriter.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tables/TableTestUtil.h"
 
@@ -46,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LineEndsQuoted", {{"a\rb", "c\nd", "plain"}}, "\"a\rb\"\t\"c\nd\"\tplain\r\n"},
         WriteCase{"CommaAndSpacesPlain", {{"a, b", " "}}, "a, b\t \r\n"},
         WriteCase{"EveryRowEnds", {{"1"}, {"2"}}, "1\r\n2\r\n"}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    quilltest::CaseName{});
 
 TEST(CsvFileWriter, ChangedQuoteTakesEffectAtNextRow) {
     std::stringbuf buf;

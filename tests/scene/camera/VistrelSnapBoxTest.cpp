@@ -5,6 +5,7 @@
 #include "scene/Vistrel.h"
 #include "scene/VistrelSnapBox.h"
 #include "tests/scene/camera/CameraFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VistrelSnapSubjectTest,
                                            SubjectCase{"OnBottomEdge", {5, 0, 0}, false},
                                            SubjectCase{"OnTopEdge", {5, 10, 0}, false},
                                            SubjectCase{"Outside", {12, 4, 0}, false}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+                         quilltest::CaseName{});
 
 TEST_F(VistrelSnapBoxTest, HigherPriorityWinsInEitherOrderAndTiesKeepTheFirst) {
     struct Case {
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ZoomCase{"BothYZoomsOutWhenBeyond", Mode::BOTHY, 5, 5, 4, 0.1f},
                       ZoomCase{"BothYCancelsBetween", Mode::BOTHY, 5, 5, 4.9f, 0},
                       ZoomCase{"UnknownModeLeavesTheSize", static_cast<Mode>(9), 5, 5, 8, 0}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    quilltest::CaseName{});
 
 TEST_F(VistrelSnapBoxTest, ExpansionIsUnclampedUnlessTheWheelStepClampsFirst) {
     box({-50, -50, 0}, {50, 50, 0}, 0, Mode::EXPANDX);

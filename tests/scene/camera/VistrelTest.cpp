@@ -9,6 +9,7 @@
 #include "scene/CameraBounds.h"
 #include "scene/Vistrel.h"
 #include "tests/scene/camera/CameraFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         PanCase{"KeyboardUnlinked", true, false, false, false, 1, 0, 0, 0, {0.06f, 0, 0}},
         PanCase{"BothAddUp", true, false, true, true, 1, 0, 1, 0, {0, 0, 0}},
         PanCase{"BothAddUpUnequal", true, false, true, true, 0, 1, 0, 0.5f, {0, 0.24f, 0}}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    quilltest::CaseName{});
 
 TEST_F(VistrelTest, PanFollowsTheChosenButtonAndTheObjectsAxes) {
     camera->mouseButton = Vistrel::MouseButton::Middle;
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"NarrowScreenLeftAndDownWin", 30, 30, 20, 15, 15, -1, -1},
                       EdgeCase{"BoundaryZeroIsOff", 1000, 500, 0, 0, 0, 0, 0},
                       EdgeCase{"NegativeBoundaryIsOff", 1000, 500, -5, 0, 0, 0, 0}),
-    [](const auto& tested) { return std::string(tested.param.name); });
+    quilltest::CaseName{});
 
 struct WheelCase {
     const char* name;
@@ -162,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VistrelWheelTest,
                                            WheelCase{"AtMaxZoom", 10, -1, 10},
                                            WheelCase{"PastMaxZoomClamped", 9.8f, -1, 10},
                                            WheelCase{"StillSizeOutsideIsClamped", 12, 0, 10}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+                         quilltest::CaseName{});
 
 TEST_F(VistrelTest, WheelOffLeavesTheSize) {
     camera->zoomEnabled = false;
@@ -233,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VistrelFollowTest,
                          ::testing::Values(FollowCase{"Half", 0.5f, {2, 1, -10}},
                                            FollowCase{"AboveOneJumps", 2, {4, 2, -10}},
                                            FollowCase{"NegativeStays", -1, {0, 0, -10}}),
-                         [](const auto& tested) { return std::string(tested.param.name); });
+                         quilltest::CaseName{});
 
 TEST_F(VistrelTest, FollowStopsWhenTheTargetIsDestroyed) {
     auto target = player->scenes().createObject("target");
