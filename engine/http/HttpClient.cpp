@@ -14,6 +14,7 @@
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/PlayerSettings.h"
+#include "engine/http/HttpObserver.h"
 #include "engine/http/HttpRequest.h"
 
 namespace engine {
@@ -116,22 +117,25 @@ HttpClient::~HttpClient() {
     abortAll("the HTTP client shut down");
 }
 
-void HttpClient::setExtraCaFile(const std::string& path) {
-    std::vector<CertificateHandle> loaded;
-    if (!path.empty()) {
-        const BioHandle bio(BIO_new_file(path.c_str(), "r"));
-        if (!bio) {
-            throw IoError("cannot read the CA file " + path);
-        }
-        while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-            loaded.emplace_back(cert);
-        }
+std::vector<CertificateHandle> HttpClient::readCaFile(const std::string& path) {
+    const BioHandle bio(BIO_new_file(path.c_str(), "r"));
+    if (!bio) {
         ERR_clear_error();
-        if (loaded.empty()) {
-            throw IoError("no certificate in the CA file " + path);
-        }
+        throw IoError("cannot read the CA file " + path);
     }
-    extraCas_ = std::move(loaded);
+    std::vector<CertificateHandle> loaded;
+    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        loaded.emplace_back(cert);
+    }
+    ERR_clear_error();
+    if (loaded.empty()) {
+        throw IoError("no certificate in the CA file " + path);
+    }
+    return loaded;
+}
+
+void HttpClient::setExtraCaFile(const std::string& path) {
+    extraCas_ = path.empty() ? std::vector<CertificateHandle>{} : readCaFile(path);
     extraCaFile_ = path;
 }
 
@@ -156,10 +160,13 @@ void HttpClient::start(HttpRequest& r) {
     r.client_ = this;
     r.serial_ = nextSerial++;
     active_.push_back(&r);
+    if (observer_ != nullptr) {
+        observer_->started(r);
+    }
     r.easy_.reset(curl_easy_init());
     if (!r.easy_) {
         remove(r);
-        r.finish(HttpResult::ConnectionError, "cannot create a transfer");
+        end(r, HttpResult::ConnectionError, "cannot create a transfer");
         return;
     }
     CURL* easy = r.easy_.get();
@@ -215,7 +222,7 @@ void HttpClient::start(HttpRequest& r) {
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headerList_.get());
     if (!listed || curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
         remove(r);
-        r.finish(HttpResult::ConnectionError, "cannot start the transfer");
+        end(r, HttpResult::ConnectionError, "cannot start the transfer");
     }
 }
 
@@ -296,15 +303,15 @@ void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
             remove(r);
             r.sink_->onFinished();
             const std::string why = r.sink_->failure();
-            r.finish(HttpResult::DataProcessingError,
-                     why.empty() ? "the response sink stopped the transfer" : why);
+            end(r, HttpResult::DataProcessingError,
+                why.empty() ? "the response sink stopped the transfer" : why);
         }
     } else if (!r.pending_.empty()) {
         // The sink failed before any body came (e.g. its file could not be opened).
         r.pending_.clear();
         remove(r);
         r.sink_->onFinished();
-        r.finish(HttpResult::DataProcessingError, r.sink_->failure());
+        end(r, HttpResult::DataProcessingError, r.sink_->failure());
     }
 }
 
@@ -348,7 +355,14 @@ void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
         error.clear();
     }
     remove(r);
+    end(r, result, std::move(error));
+}
+
+void HttpClient::end(HttpRequest& r, HttpResult result, std::string error) {
     r.finish(result, std::move(error));
+    if (observer_ != nullptr) {
+        observer_->finished(r);
+    }
 }
 
 void HttpClient::abortAll(const std::string& why) {
@@ -357,7 +371,7 @@ void HttpClient::abortAll(const std::string& why) {
         remove(r);
         if (!r.done_) {
             r.sink_->onFinished();
-            r.finish(HttpResult::ConnectionError, why);
+            end(r, HttpResult::ConnectionError, why);
         }
     }
 }
@@ -368,8 +382,14 @@ void HttpClient::shutdown() {
 
 void HttpClient::waitForActivity(int ms) {
     if (!active_.empty()) {
-        curl_multi_poll(multi_.get(), nullptr, 0, ms, nullptr);
+        idle(ms);
     }
+}
+
+void HttpClient::idle(int ms) {
+    // Unlike curl_multi_wait, this sleeps the whole time when there is nothing to watch; a
+    // signal ends it early.
+    curl_multi_poll(multi_.get(), nullptr, 0, ms, nullptr);
 }
 
 }  // namespace engine
