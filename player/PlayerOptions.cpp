@@ -80,8 +80,9 @@ bool hostName(const std::string& name) {
         const std::string label = name.substr(start, dot - start);
         const bool ok = !label.empty() && label.size() <= 63 && label.front() != '-' &&
                         label.back() != '-' &&
-                        label.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789-") == std::string::npos;
+                        label.find_first_not_of(
+                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                            "0123456789-") == std::string::npos;
         if (!ok) {
             return false;
         }
@@ -159,21 +160,19 @@ std::optional<std::string> caFileProblem(const std::string& path) {
 
 }  // namespace
 
-std::string PlayerOptions::usage() {
-    return std::string(
-               "usage: quill-player [OPTION]...\n"
-               "Brings the game's code modules and asset catalog up to date from the resource "
-               "host,\n"
-               "loads them, starts the start scene and runs frames.\n"
-               "\n"
-               "  --data-dir DIR           persistent data folder (QUILL_DATA_DIR; default\n"
-               "                           $XDG_DATA_HOME/quillmoor, else ~/.local/share/quillmoor)\n"
-               "  --cache-dir DIR          temporary cache folder (QUILL_CACHE_DIR; default\n"
-               "                           $XDG_CACHE_HOME/quillmoor, else ~/.cache/quillmoor)\n"
-               "                           (without HOME both go below $TMPDIR, else /tmp)\n"
-               "  --resource-host HOST[:PORT]\n"
-               "                           the resource host (QUILL_RESOURCE_HOST; built in: ") +
-           QUILL_RESOURCE_HOST_DEFAULT +
+const char* PlayerOptions::usage() {
+    return "usage: quill-player [OPTION]...\n"
+           "Brings the game's code modules and asset catalog up to date from the resource host,\n"
+           "loads them, starts the start scene and runs frames.\n"
+           "\n"
+           "  --data-dir DIR           persistent data folder (QUILL_DATA_DIR; default\n"
+           "                           $XDG_DATA_HOME/quillmoor, else ~/.local/share/quillmoor)\n"
+           "  --cache-dir DIR          temporary cache folder (QUILL_CACHE_DIR; default\n"
+           "                           $XDG_CACHE_HOME/quillmoor, else ~/.cache/quillmoor)\n"
+           "                           (without HOME both go below $TMPDIR, else /tmp)\n"
+           "  --resource-host HOST[:PORT]\n"
+           "                           the resource host (QUILL_RESOURCE_HOST; built in:\n"
+           "                           " QUILL_RESOURCE_HOST_DEFAULT
            ")\n"
            "  --ca-file FILE           trusts every certificate of this PEM file beside the\n"
            "                           system's (QUILL_CA_FILE)\n"

@@ -29,7 +29,7 @@ struct PlayerOptions {
     // the CA file) before anything runs; a bad one gives an error text naming it. --help and
     // --version end the reading.
     static std::optional<std::string> parse(int argc, char** argv, PlayerOptions& out);
-    static std::string usage();
+    static const char* usage();
     static std::string versionText();
 
     // The engine's settings: folders, trusted CA, log sink, the player's Java class and what the

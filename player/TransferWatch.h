@@ -34,7 +34,7 @@ public:
 
 private:
     struct Running {
-        const engine::HttpRequest* request;
+        const engine::HttpRequest* request = nullptr;
         Clock::time_point shown;  // when it started, then when its last line was logged
     };
 

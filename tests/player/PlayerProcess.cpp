@@ -16,8 +16,8 @@ namespace {
 
 bool inherited(const std::string& entry) {
     const std::string name = entry.substr(0, entry.find('='));
-    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
-                              "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
+    for (const char* proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
+                              "no_proxy", "NO_PROXY"}) {
         if (name == proxy) {
             return false;
         }

@@ -59,9 +59,9 @@ protected:
     // The options of a run against the served host, trusting its CA, with `extra` after them.
     std::vector<std::string> options(const std::vector<std::string>& extra = {},
                                      bool trustHost = true) const {
-        std::vector<std::string> args = {"--data-dir", (dir.path() / "data").string(),
-                                         "--cache-dir", (dir.path() / "cache").string(),
-                                         "--channel", "desktop",
+        std::vector<std::string> args = {"--data-dir",      (dir.path() / "data").string(),
+                                         "--cache-dir",     (dir.path() / "cache").string(),
+                                         "--channel",       "desktop",
                                          "--resource-host", hostAddress()};
         if (trustHost) {
             args.insert(args.end(), {"--ca-file", server.caFile()});
@@ -129,13 +129,32 @@ TEST_F(PlayerTest, ABadCommandLineIsAUsageErrorNamingTheInputBeforeAnyFetch) {
 TEST_F(PlayerTest, HelpGivesTheWholeUsageAndVersionTheVersion) {
     quilltest::PlayerProcess help(QUILL_PLAYER, {"--help"});
     EXPECT_EQ(help.finish(), 0);
-    for (const char* part :
-         {"--data-dir", "--cache-dir", "--resource-host", "--ca-file", "--channel", "--android-id",
-          "--version-name", "--until-started", "--max-frames", "--frame-rate", "--version",
-          "QUILL_DATA_DIR", "QUILL_CACHE_DIR", "QUILL_RESOURCE_HOST", "QUILL_CA_FILE",
-          "QUILL_CHANNEL", "QUILL_ANDROID_ID", "QUILL_VERSION_NAME", "QUILL_LOG_QUIET",
-          "QUILL_TEST_REQUEST_URL", "https_proxy", "Exit status: 0", "1 the start-up failed",
-          "2 the frame limit", "64 a usage error", "130 and 143"}) {
+    for (const char* part : {"--data-dir",
+                             "--cache-dir",
+                             "--resource-host",
+                             "--ca-file",
+                             "--channel",
+                             "--android-id",
+                             "--version-name",
+                             "--until-started",
+                             "--max-frames",
+                             "--frame-rate",
+                             "--version",
+                             "QUILL_DATA_DIR",
+                             "QUILL_CACHE_DIR",
+                             "QUILL_RESOURCE_HOST",
+                             "QUILL_CA_FILE",
+                             "QUILL_CHANNEL",
+                             "QUILL_ANDROID_ID",
+                             "QUILL_VERSION_NAME",
+                             "QUILL_LOG_QUIET",
+                             "QUILL_TEST_REQUEST_URL",
+                             "https_proxy",
+                             "Exit status: 0",
+                             "1 the start-up failed",
+                             "2 the frame limit",
+                             "64 a usage error",
+                             "130 and 143"}) {
         EXPECT_NE(help.output().find(part), std::string::npos) << part;
     }
     quilltest::PlayerProcess version(QUILL_PLAYER, {"--version", "--bogus"});
@@ -179,9 +198,12 @@ TEST_F(PlayerTest, AFailedStartUpEndsNamingWhatWentWrongFirst) {
          {},
          {"https_proxy=http://" + refused},
          "GET " + lists + ": "},
-        {"a manifest that is an error page", {}, {}, "the manifest " + rootUrl() +
-                                                         "/1.0/4/HotUpdate/hot_files.json is not "
-                                                         "a manifest"},
+        {"a manifest that is an error page",
+         {},
+         {},
+         "the manifest " + rootUrl() +
+             "/1.0/4/HotUpdate/hot_files.json is not "
+             "a manifest"},
     };
     for (const FailedStart& kind : kinds) {
         SCOPED_TRACE(kind.kind);
@@ -190,13 +212,11 @@ TEST_F(PlayerTest, AFailedStartUpEndsNamingWhatWentWrongFirst) {
             quilltest::writeText(base / "HotUpdate" / "hot_files.json",
                                  "<html><body>503 Service Unavailable</body></html>");
         }
-        quilltest::PlayerProcess player(QUILL_PLAYER, options(kind.args, kind.trustHost),
-                                        kind.env);
+        quilltest::PlayerProcess player(QUILL_PLAYER, options(kind.args, kind.trustHost), kind.env);
         EXPECT_EQ(player.finish(), 1) << player.output();
-        EXPECT_EQ(player.lastLine().rfind("quill-player: the first failure on the way: " +
-                                              kind.cause,
-                                          0),
-                  0u)
+        EXPECT_EQ(
+            player.lastLine().rfind("quill-player: the first failure on the way: " + kind.cause, 0),
+            0u)
             << player.output();
         if (!kind.env.empty()) {
             EXPECT_NE(player.lastLine().find("(" + kind.env[0] + ")"), std::string::npos)
@@ -235,10 +255,12 @@ struct StopCase {
 };
 
 TEST_F(PlayerTest, SigintAndSigtermEndTheRunAsAQuit) {
-    for (const StopCase& stop : {StopCase{SIGINT, 130, "quill-player: SIGINT: quit at the end of "
-                                                       "the frame"},
-                                 StopCase{SIGTERM, 143, "quill-player: SIGTERM: quit at the end "
-                                                        "of the frame"}}) {
+    for (const StopCase& stop : {StopCase{SIGINT, 130,
+                                          "quill-player: SIGINT: quit at the end of "
+                                          "the frame"},
+                                 StopCase{SIGTERM, 143,
+                                          "quill-player: SIGTERM: quit at the end "
+                                          "of the frame"}}) {
         fs::remove_all(dir.path() / "data");
         quilltest::PlayerProcess player(QUILL_PLAYER, options());
         ASSERT_TRUE(player.waitFor("Quillmoor.SampleGame start scene started")) << player.output();
@@ -246,9 +268,9 @@ TEST_F(PlayerTest, SigintAndSigtermEndTheRunAsAQuit) {
         EXPECT_EQ(player.finish(), stop.status) << player.output();
         EXPECT_EQ(player.lastLine(), stop.line);
         // The quit saved the preferences the start-up set.
-        EXPECT_NE(quilltest::readText(dir.path() / "data" / "preferences.json")
-                      .find("LocalCatalogHash"),
-                  std::string::npos);
+        EXPECT_NE(
+            quilltest::readText(dir.path() / "data" / "preferences.json").find("LocalCatalogHash"),
+            std::string::npos);
     }
 }
 
