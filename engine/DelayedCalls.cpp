@@ -1,5 +1,7 @@
 #include "engine/DelayedCalls.h"
 
+#include <algorithm>
+
 #include "engine/Component.h"
 #include "engine/GameCode.h"
 
@@ -25,6 +27,11 @@ bool DelayedCalls::pending(const Component& owner, const std::string& name) cons
         }
     }
     return false;
+}
+
+bool DelayedCalls::anyDue() const {
+    return std::any_of(calls_.begin(), calls_.end(),
+                       [&](const Call& call) { return call.owner && clock_.time() >= call.at; });
 }
 
 void DelayedCalls::runDue() {

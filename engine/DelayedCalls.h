@@ -22,6 +22,8 @@ public:
     void cancel(const Component& owner, const std::string& name);
     bool pending(const Component& owner, const std::string& name) const;
 
+    // True when a call's time has come.
+    bool anyDue() const;
     // Runs the calls that are due.
     void runDue();
     void clear();

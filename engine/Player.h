@@ -45,6 +45,9 @@ public:
 
     // One frame of `deltaTime` unscaled seconds.
     void step(float deltaTime);
+    // True when the next frame has work whatever its time: a task whose wait is over, or a
+    // delayed call that is due. Otherwise a host may sleep until its next frame is due.
+    bool workDue() const { return tasks_.anyWaitOver() || delayedCalls_.anyDue(); }
     // Steps until `done` holds or `maxFrames` frames ran; true when `done` held.
     bool stepUntil(const std::function<bool()>& done, int maxFrames, float deltaTime = 1.0f / 60);
 

@@ -139,6 +139,29 @@ void TaskScheduler::resumeReady(Pass pass) {
     std::erase_if(tasks_, [](const auto& t) { return t->cancelled && !t->running; });
 }
 
+bool TaskScheduler::anyWaitOver() const {
+    for (const auto& t : tasks_) {
+        if (t->cancelled || t->running) {
+            continue;
+        }
+        const TaskWait& w = t->wait;
+        if (w.kind == TaskWait::Kind::Seconds && clock_.time() >= w.resumeAt) {
+            return true;
+        }
+        if (w.kind == TaskWait::Kind::While) {
+            // A condition that fails ends its task in the next pass, so that is due too.
+            try {
+                if (!w.condition()) {
+                    return true;
+                }
+            } catch (...) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void TaskScheduler::endAll() {
     for (auto& t : tasks_) {
         t->cancelled = true;

@@ -30,6 +30,11 @@ public:
     // True while the task has neither ended nor been stopped; id 0 asks for any task of the owner.
     bool running(const Component& owner, TaskId id) const;
 
+    // True when the next frame would resume a task at any frame time: its wait condition no
+    // longer holds or its seconds are up. A task waiting for the next frame does not count: it
+    // goes on with that frame, whenever it comes.
+    bool anyWaitOver() const;
+
     // Resumes the tasks whose wait ends in this pass, and forgets the ended ones.
     void resumeReady(Pass pass);
     // Ends every task (player teardown).

@@ -1,5 +1,7 @@
 // The headless player: boots the engine, opens the launcher's scene and runs frames until the
-// start scene is active, the start-up stops, or the frame limit is reached.
+// start scene is active (with --until-started), the start-up stops, the frame limit is reached,
+// or SIGINT or SIGTERM asks it to quit.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,8 +18,12 @@
 #include "launcher/LoadingDllScreen.h"
 #include "launcher/TurnAround.h"
 #include "player/PlayerOptions.h"
+#include "player/StopSignals.h"
+#include "player/TransferWatch.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 enum Outcome { kStarted = 0, kStopped = 1, kFrameLimit = 2, kUsage = 64 };
 
@@ -35,19 +41,34 @@ engine::Ref<Loading> openLauncherScene(engine::Player& player) {
     return loading;
 }
 
+const char* signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
 int runPlayer(int argc, char** argv) {
     PlayerOptions options;
     if (auto error = PlayerOptions::parse(argc, argv, options)) {
-        std::fprintf(stderr, "quill-player: %s\n%s", error->c_str(), PlayerOptions::usage());
+        std::fprintf(stderr, "quill-player: %s (quill-player --help gives the usage)\n",
+                     error->c_str());
         return kUsage;
     }
+    if (options.help || options.version) {
+        const std::string text =
+            options.help ? PlayerOptions::usage() : PlayerOptions::versionText();
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    }
 
+    const StopSignals signals;
     int outcome = kFrameLimit;
     std::string why;
+    std::string firstFailure;
+    int stoppedBy = 0;
     {
         engine::Player player(options.playerSettings());
         options.configureGame();
         auto& http = player.service<engine::HttpClient>();
+        TransferWatch watch(http, options.proxyNote);
         auto& assets = engine::AssetSystem::current();
         const std::string startScene = Loading::startSceneAddress();
         // The headless stand-in for the loading screen: every progress code goes to the log.
@@ -57,13 +78,13 @@ int runPlayer(int argc, char** argv) {
         Loading::LoadingInvoke.add(showProgress);
         engine::Ref<Loading> loading = openLauncherScene(player);
 
-        auto last = std::chrono::steady_clock::now();
-        bool started = false;
+        const auto interval = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(1.0 / options.frameRate));
+        auto last = Clock::now();
         for (long long frame = 0; !options.maxFrames || frame < *options.maxFrames; ++frame) {
-            const auto now = std::chrono::steady_clock::now();
-            const float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            player.step(dt);
+            const auto begun = Clock::now();
+            player.step(std::chrono::duration<float>(begun - last).count());
+            last = begun;
 
             const engine::SceneLoadHandle& request = assets.lastSceneRequest();
             const bool requested = request.valid() && request.address() == startScene;
@@ -73,7 +94,6 @@ int runPlayer(int argc, char** argv) {
                 break;
             }
             if (requested && request.status() == engine::AsyncStatus::Succeeded) {
-                started = true;
                 outcome = kStarted;
                 if (options.untilStarted) {
                     break;
@@ -84,15 +104,38 @@ int runPlayer(int argc, char** argv) {
                 why = "the start-up stopped before the start scene was requested; see the log";
                 break;
             }
-            // Sleeps only while nothing arrives, so an idle frame does not spin.
-            http.waitForActivity(started ? 16 : 2);
+            if ((stoppedBy = StopSignals::received()) != 0) {
+                break;
+            }
+            watch.showProgress(Clock::now());
+            // A frame with nothing in flight sleeps until the next is due; news from a transfer
+            // or a signal wakes it early. Work that is due, and a start scene about to load,
+            // keep the start-up going at full speed.
+            const bool startLoading = requested && request.status() == engine::AsyncStatus::None;
+            if (!player.workDue() && !startLoading) {
+                const auto left = begun + interval - Clock::now();
+                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+                if (ms > 0) {
+                    http.idle(static_cast<int>(ms));
+                }
+            }
         }
+        firstFailure = watch.firstFailure();
         player.quit();
+    }
+    if (stoppedBy != 0) {
+        std::fprintf(stderr, "quill-player: %s: quit at the end of the frame\n",
+                     signalName(stoppedBy));
+        return 128 + stoppedBy;
     }
     if (!why.empty()) {
         std::fprintf(stderr, "quill-player: %s\n", why.c_str());
     } else if (outcome == kFrameLimit) {
         std::fprintf(stderr, "quill-player: the frame limit came before the start scene\n");
+    }
+    if (outcome != kStarted && !firstFailure.empty()) {
+        std::fprintf(stderr, "quill-player: the first failure on the way: %s\n",
+                     firstFailure.c_str());
     }
     return outcome;
 }

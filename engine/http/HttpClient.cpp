@@ -15,6 +15,7 @@
 #include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/PlayerSettings.h"
+#include "engine/http/HttpObserver.h"
 #include "engine/http/HttpRequest.h"
 
 namespace engine {
@@ -147,22 +148,25 @@ HttpClient::~HttpClient() {
     abortAll("the HTTP client shut down");
 }
 
-void HttpClient::setExtraCaFile(const std::string& path) {
-    std::vector<CertificateHandle> loaded;
-    if (!path.empty()) {
-        const BioHandle bio(BIO_new_file(path.c_str(), "r"));
-        if (!bio) {
-            throw IoError("cannot read the CA file " + path);
-        }
-        while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-            loaded.emplace_back(cert);
-        }
+std::vector<CertificateHandle> HttpClient::readCaFile(const std::string& path) {
+    const BioHandle bio(BIO_new_file(path.c_str(), "r"));
+    if (!bio) {
         ERR_clear_error();
-        if (loaded.empty()) {
-            throw IoError("no certificate in the CA file " + path);
-        }
+        throw IoError("cannot read the CA file " + path);
     }
-    extraCas_ = std::move(loaded);
+    std::vector<CertificateHandle> loaded;
+    while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        loaded.emplace_back(cert);
+    }
+    ERR_clear_error();
+    if (loaded.empty()) {
+        throw IoError("no certificate in the CA file " + path);
+    }
+    return loaded;
+}
+
+void HttpClient::setExtraCaFile(const std::string& path) {
+    extraCas_ = path.empty() ? std::vector<CertificateHandle>{} : readCaFile(path);
     extraCaFile_ = path;
 }
 
@@ -187,6 +191,9 @@ void HttpClient::start(HttpRequest& r) {
     r.client_ = this;
     r.serial_ = nextSerial++;
     active_.push_back(&r);
+    if (observer_ != nullptr) {
+        observer_->started(r);
+    }
     r.easy_.reset(curl_easy_init());
     std::string failure = r.easy_ ? configure(r) : "cannot create a transfer";
     if (failure.empty() && curl_multi_add_handle(multi_.get(), r.easy_.get()) != CURLM_OK) {
@@ -194,7 +201,7 @@ void HttpClient::start(HttpRequest& r) {
     }
     if (!failure.empty()) {
         remove(r);
-        r.finish(HttpResult::ConnectionError, std::move(failure));
+        end(r, HttpResult::ConnectionError, std::move(failure));
     }
 }
 
@@ -329,7 +336,7 @@ void HttpClient::endAsSinkFailure(HttpRequest& r, std::optional<std::string> why
     if (reason.empty()) {
         reason = "the response sink stopped the transfer";
     }
-    r.finish(HttpResult::DataProcessingError, std::move(reason));
+    end(r, HttpResult::DataProcessingError, std::move(reason));
 }
 
 void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
@@ -408,7 +415,14 @@ void HttpClient::complete(HttpRequest& r, std::uint64_t serial, int curlCode) {
         error.clear();
     }
     remove(r);
+    end(r, result, std::move(error));
+}
+
+void HttpClient::end(HttpRequest& r, HttpResult result, std::string error) {
     r.finish(result, std::move(error));
+    if (observer_ != nullptr) {
+        observer_->finished(r);
+    }
 }
 
 void HttpClient::abortAll(const std::string& why) {
@@ -417,7 +431,7 @@ void HttpClient::abortAll(const std::string& why) {
         remove(r);
         if (!r.done_) {
             r.tellSinkFinished();
-            r.finish(HttpResult::ConnectionError, why);
+            end(r, HttpResult::ConnectionError, why);
         }
     }
 }
@@ -428,8 +442,14 @@ void HttpClient::shutdown() {
 
 void HttpClient::waitForActivity(int ms) {
     if (!active_.empty()) {
-        curl_multi_poll(multi_.get(), nullptr, 0, ms, nullptr);
+        idle(ms);
     }
+}
+
+void HttpClient::idle(int ms) {
+    // Unlike curl_multi_wait, this sleeps the whole time when there is nothing to watch; a
+    // signal ends it early.
+    curl_multi_poll(multi_.get(), nullptr, 0, ms, nullptr);
 }
 
 }  // namespace engine

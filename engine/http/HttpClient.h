@@ -12,7 +12,9 @@
 
 namespace engine {
 
+class HttpObserver;
 class HttpRequest;
+enum class HttpResult;
 struct HttpCallbacks;
 struct PlayerSettings;
 
@@ -29,6 +31,9 @@ public:
     // Adds the CA certificates of a PEM file to those trusted; "" removes them again. Throws
     // IoError when the file holds no readable certificate.
     void setExtraCaFile(const std::string& path);
+    // Every certificate of a PEM file, up to the first block that is not one. Throws IoError
+    // when the file cannot be opened or holds none.
+    static std::vector<CertificateHandle> readCaFile(const std::string& path);
     const std::string& extraCaFile() const { return extraCaFile_; }
 
     // A connection that cannot be made, or a transfer that receives nothing, for this long ends
@@ -38,12 +43,19 @@ public:
 
     std::size_t activeRequests() const { return active_.size(); }
 
+    // Tells `observer` (not owned; nullptr for none) of every request sent from now on.
+    void setObserver(HttpObserver* observer) { observer_ = observer; }
+
     // Advances every transfer and delivers what arrived to the sinks.
     void frameBegin() override;
     void shutdown() override;
 
-    // Waits up to `ms` for network activity (idle loops and tests stepping frames).
+    // Waits up to `ms` for network activity; returns at once when no transfer runs (tests
+    // stepping frames).
     void waitForActivity(int ms);
+    // Sleeps up to `ms` also when no transfer runs, returning early when a transfer has news: a
+    // player's idle frame.
+    void idle(int ms);
 
 private:
     friend class HttpRequest;
@@ -60,6 +72,8 @@ private:
     // Ends the request as a data-processing error: `why`, else the reason its sink gives.
     void endAsSinkFailure(HttpRequest& request, std::optional<std::string> why = std::nullopt);
     void complete(HttpRequest& request, std::uint64_t serial, int curlCode);
+    // Sets the request's outcome and tells the observer.
+    void end(HttpRequest& request, HttpResult result, std::string error);
     void abortAll(const std::string& why);
     static int sslContext(void* curl, void* sslCtx, void* self);
 
@@ -67,6 +81,7 @@ private:
     std::vector<HttpRequest*> active_;
     std::vector<CertificateHandle> extraCas_;
     std::string extraCaFile_;
+    HttpObserver* observer_ = nullptr;
     std::chrono::milliseconds stallTimeout_{60000};
 };
 

@@ -94,9 +94,10 @@ void HttpRequest::send(HttpClient& client) {
 
 void HttpRequest::abort() {
     if (client_ != nullptr && !done_) {
-        client_->remove(*this);
+        HttpClient& client = *client_;
+        client.remove(*this);
         tellSinkFinished();
-        finish(HttpResult::ConnectionError, "Request aborted");
+        client.end(*this, HttpResult::ConnectionError, "Request aborted");
     }
 }
 

@@ -75,6 +75,8 @@ public:
     // -1 before the request is sent, then 0..1.
     float downloadProgress() const;
     std::uint64_t downloadedBytes() const { return received_; }
+    // The length of the final response's body when the server announced it.
+    std::optional<std::uint64_t> contentLength() const { return contentLength_; }
     const std::string& error() const { return error_; }
 
     // Suspends a task until the request is done.

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace engine {
+
+class HttpRequest;
+
+// Hears the transfers of an HTTP client, for a host's diagnostics (what failed, how far a long
+// fetch is). Called on the main thread; it only reads the request.
+class HttpObserver {
+public:
+    virtual ~HttpObserver() = default;
+    // The request was handed to the client.
+    virtual void started(const HttpRequest& request) {}
+    // The request has ended, in any way: its result and error are set, its sink has finished.
+    virtual void finished(const HttpRequest& request) {}
+};
+
+}  // namespace engine
