@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

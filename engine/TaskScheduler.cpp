@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

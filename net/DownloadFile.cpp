@@ -15,8 +15,8 @@
 #include <system_error>
 
 #include "engine/Clock.h"
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 
 namespace fs = std::filesystem;
 

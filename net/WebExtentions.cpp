@@ -8,10 +8,10 @@
 #include <set>
 
 #include "engine/Clock.h"
-#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/Player.h"
 #include "engine/RandomSource.h"
+#include "engine/base/Errors.h"
 #include "engine/http/FileSink.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/text/CharsetDecoder.h"

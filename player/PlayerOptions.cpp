@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 #include "launcher/Consts.h"
 #include "scene/test.h"
 #include "sdk/core/AndroidBridge.h"

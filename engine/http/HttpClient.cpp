@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/PlayerSettings.h"
+#include "engine/base/Errors.h"
 #include "engine/http/HttpRequest.h"
 
 namespace engine {

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

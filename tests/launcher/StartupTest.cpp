@@ -3,8 +3,8 @@
 #include <regex>
 
 #include "engine/AssetSystem.h"
-#include "engine/Errors.h"
 #include "engine/android/HostSdkStandIn.h"
+#include "engine/base/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "launcher/Consts.h"
 #include "tests/launcher/LauncherFixture.h"

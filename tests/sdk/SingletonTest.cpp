@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "sdk/core/Singleton.h"
 #include "tests/support/TestEnv.h"
 

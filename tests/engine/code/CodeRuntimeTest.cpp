@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/view/Input.h"
 #include "engine/view/Screen.h"
 #include "engine/view/TweenEngine.h"
