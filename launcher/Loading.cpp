@@ -341,10 +341,8 @@ engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
 }
 
 engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
-    co_await engine::callback([&](const engine::Done<>& done) {
-        // The text is not used, so it is neither read back nor decoded.
-        WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
-    });
+    // The text is not used, so it is neither read back nor decoded: the fetch is GetWebFile's.
+    return GetWebFile(std::move(path), std::move(savePath));
 }
 
 engine::Ref<engine::Component> Loading::self() {
