@@ -109,6 +109,7 @@ TEST(CodeRuntime, RefusesBytesThatAreNoModule) {
         {"damaged", damaged},
         {"no description", readModule(QUILL_FIXTURE_UNDESCRIBED)},
         {"other description version", readModule(QUILL_FIXTURE_WRONG_ABI)},
+        {"description only in a library it depends on", readModule(QUILL_FIXTURE_BORROWED)},
     };
     for (const auto& [label, bytes] : cases) {
         SCOPED_TRACE(label);

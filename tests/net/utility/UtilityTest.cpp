@@ -190,9 +190,13 @@ TEST(UtilityHash, KnownVectorsAsLowerCaseHex) {
 
 TEST(UtilityHash, LargeFileAcrossReadChunks) {
     quilltest::TempDir dir;
-    Bytes data = randomBytes((3 << 20) + 17, 1);
-    writeBytes(dir.path() / "big.bin", data);
-    EXPECT_EQ(Utility::GetFileHash((dir.path() / "big.bin").string()), md5Of(data));
+    // Within one of the mapped file's windows, and past two of them (a digest that stops after
+    // the first window or two does not match).
+    for (const std::size_t size : {std::size_t{3} << 20, 2 * engine::MappedFile::kWindow}) {
+        Bytes data = randomBytes(size + 17, 1);
+        writeBytes(dir.path() / "big.bin", data);
+        EXPECT_EQ(Utility::GetFileHash((dir.path() / "big.bin").string()), md5Of(data)) << size;
+    }
 }
 
 TEST(UtilityHash, ReadOnlyFileIsDigested) {

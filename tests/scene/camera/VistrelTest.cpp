@@ -164,6 +164,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, VistrelWheelTest,
                                            WheelCase{"StillSizeOutsideIsClamped", 12, 0, 10}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
+// With the clamps crossed (minZoom above maxZoom), a wheel-in at minZoom takes no step and the
+// clamp to maxZoom wins, towards the pointer or not.
+TEST_F(VistrelTest, WheelInAtMinZoomAboveMaxZoomEndsAtMaxZoom) {
+    for (const bool towardsPointer : {false, true}) {
+        SCOPED_TRACE(towardsPointer ? "towards the pointer" : "about the centre");
+        camera->zoomToMouse = towardsPointer;
+        camera->minZoom = 6;
+        camera->maxZoom = 4;
+        ortho->orthographicSize = 6;
+        Input::setAxis("Mouse ScrollWheel", 1);
+        frame();
+        EXPECT_FLOAT_EQ(size(), 4);
+        expectVec(position(), {0, 0, -10});
+    }
+}
+
 TEST_F(VistrelTest, WheelOffLeavesTheSize) {
     camera->zoomEnabled = false;
     ortho->orthographicSize = 12;
