@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "engine/Errors.h"
 #include "engine/GameCode.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/Object.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

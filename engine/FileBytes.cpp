@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/io/FileDescriptor.h"
 
 namespace engine {

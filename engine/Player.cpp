@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Folders.h"
-#include "engine/android/HostSdkStandIn.h"
+#include "engine/HostSdkSettings.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ struct PlayerSettings {
     // The host's Java class whose static field "currentActivity" holds the current activity.
     std::string playerJavaClass;
     // What the desktop stand-in answers when no Java backend is installed.
-    HostSdkStandIn::Settings sdkStandIn;
+    HostSdkSettings sdkStandIn;
 };
 
 }  // namespace engine

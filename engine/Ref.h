@@ -3,8 +3,8 @@
 #include <memory>
 #include <type_traits>
 
-#include "engine/Errors.h"
 #include "engine/Object.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

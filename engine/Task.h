@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

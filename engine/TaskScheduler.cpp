@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "engine/Component.h"
-#include "engine/Errors.h"
 #include "engine/GameCode.h"
+#include "engine/Log.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

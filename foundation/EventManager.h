@@ -9,7 +9,8 @@
 
 // Process-wide tables of handlers keyed by event name, one table per closed type, separate from
 // EventDispatcher: EventManager<> for handlers without arguments, EventManager<T> for one argument
-// and EventManager<T, T1> for two. An absent handler is refused with an error line.
+// and EventManager<T, T1> for two. An absent handler is refused with an error line, whose text
+// ("Invlaid") is kept for the game code (ARCHITECTURE.md, names kept).
 template <class... Args>
 class EventManager {
     static_assert(sizeof...(Args) <= 2, "EventManager takes at most two argument types");

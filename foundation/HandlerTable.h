@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/Delegate.h"
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 // A table from event name to handler list. Each change stores a new list under the name; a
 // dispatch runs the list as it stood when it began. Names are never removed.

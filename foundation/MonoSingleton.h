@@ -3,12 +3,12 @@
 #include <string>
 
 #include "engine/Component.h"
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/ProcessRegistry.h"
 #include "engine/Ref.h"
 #include "engine/TypeName.h"
+#include "engine/base/Errors.h"
 
 // Base of scene components that exist once per type; T is the subclass itself. The instance is
 // the component that registered when it woke, one found in the loaded scenes, or a new one on a

@@ -5,9 +5,9 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/Errors.h"
 #include "engine/ProcessRegistry.h"
 #include "engine/TypeName.h"
+#include "engine/base/Errors.h"
 
 // Base of plain objects that exist once per type, created on first access under a per-type lock
 // with a second test inside it. T need not derive from Singleton<T>. The instance lives until the

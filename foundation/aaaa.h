@@ -1,6 +1,7 @@
 #pragma once
 
-// Stands beside the event managers without behaviour.
+// Stands beside the event managers without behaviour. The name is kept for the game code
+// (ARCHITECTURE.md, names kept).
 class aaaa {
 public:
     aaaa() = default;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/text/TextEncoding.h"
 #include "tables/CsvFileReader.h"
 #include "tables/CsvFileWriter.h"

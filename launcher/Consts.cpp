@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 #ifndef QUILL_RESOURCE_HOST_DEFAULT
 #define QUILL_RESOURCE_HOST_DEFAULT "res.quillmoor.invalid"

@@ -22,5 +22,6 @@ public:
     // The resource base: ResUrlRoot + "/1.0/4" until the update configuration replaces it.
     static std::string& ResUrlBase();
     static std::optional<std::string>& UpdateConfigJson();
+    // The name is kept for the game code (ARCHITECTURE.md, names kept).
     static bool& IsConfigForChanel();
 };

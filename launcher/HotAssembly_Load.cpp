@@ -1,9 +1,9 @@
 #include "launcher/HotAssembly_Load.h"
 
-#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 #include "engine/code/CodeRuntime.h"
 #include "engine/code/MetadataMode.h"
 

@@ -10,6 +10,7 @@ class HotUpdateConfig {
 public:
     std::optional<std::string> release_path;
     std::optional<std::string> debug_path;
+    // The name (and JSON key) is kept for the game code (ARCHITECTURE.md, names kept).
     bool config_chanel = false;
     bool isDebug = false;
 

@@ -5,12 +5,13 @@
 
 #include "engine/AssetSystem.h"
 #include "engine/Callback.h"
-#include "engine/Errors.h"
 #include "engine/GameCode.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/Preferences.h"
+#include "engine/base/Errors.h"
+#include "engine/io/MappedFile.h"
 #include "launcher/Consts.h"
 #include "launcher/GameDllConfig.h"
 #include "launcher/HotAssembly_Load.h"
@@ -19,7 +20,6 @@
 #include "launcher/StoredFiles.h"
 #include "launcher/TextUtil.h"
 #include "net/Gzip.h"
-#include "net/MappedFile.h"
 #include "net/Md5.h"
 #include "net/Utility.h"
 #include "net/WebExtentions.h"
@@ -276,13 +276,13 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, StoredFiles& s
     }
     const std::string local = storedFolder() + "/" + entry.file;
     // One open and one mapping of the stored file serve its digest and then its bytes.
-    std::optional<net::MappedFile> stored;
+    std::optional<engine::MappedFile> stored;
     std::string localHash;
     if (std::optional<StoredFiles::Stored> ahead = storedFiles.take(entry.file)) {
         stored = std::move(ahead->file);
         localHash = std::move(ahead->hash);
     } else {
-        stored = net::MappedFile::open(local);
+        stored = engine::MappedFile::open(local);
         localHash = stored ? net::Md5::of(*stored) : "";
     }
     if (entry.hash != localHash) {
@@ -293,7 +293,7 @@ engine::Task<bool> Loading::updateEntry(const HotFileInfo& entry, StoredFiles& s
             raise(3, std::to_string(dllIndex_) + "/" + std::to_string(dllCount_));
             ++dllIndex_;
         }
-        stored = net::MappedFile::open(local);
+        stored = engine::MappedFile::open(local);
         localHash = stored ? net::Md5::of(*stored) : "";
     } else {
         Log::error("============= Need NOT Update " + entry.file);
@@ -347,11 +347,8 @@ engine::Task<> Loading::GetWebFile(std::string path, std::string savePath) {
 }
 
 engine::Task<> Loading::GetWebTextFile(std::string path, std::string savePath) {
-    const auto fetch = [&](const engine::Done<>& done) {
-        // The text is not used, so it is neither read back nor decoded.
-        WebExtentions::SaveWebFile(self(), path, true, savePath, [done](bool) { done(); });
-    };
-    co_await engine::callback(fetch);
+    // The text is not used, so it is neither read back nor decoded: the fetch is GetWebFile's.
+    return GetWebFile(std::move(path), std::move(savePath));
 }
 
 engine::Ref<engine::Component> Loading::self() {

@@ -69,7 +69,8 @@ private:
 
     static void raise(int code, const std::string& text);
 
-    // Made by the static initialisation, attached to no scene object; never read.
+    // Made by the static initialisation, attached to no scene object; never read. The name is
+    // kept for the game code (ARCHITECTURE.md, names kept).
     static std::unique_ptr<RefDefines> refDef;
 
     int dllIndex_ = 1;

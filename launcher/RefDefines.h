@@ -20,10 +20,10 @@
 
 #include "engine/Component.h"
 #include "engine/Delegate.h"
-#include "engine/Errors.h"
 #include "engine/Ref.h"
 #include "engine/SceneObject.h"
 #include "engine/Vec.h"
+#include "engine/base/Errors.h"
 
 // Names generic instantiations that downloaded code relies on, so that they are compiled into the
 // installed library. Any object reference is written as `Object`, value types are written out.

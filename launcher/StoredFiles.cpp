@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "net/Md5Batch.h"
 
 StoredFiles::StoredFiles(const std::string& folder, const std::vector<std::string>& names) {
@@ -14,14 +14,14 @@ StoredFiles::StoredFiles(const std::string& folder, const std::vector<std::strin
         path += '/';
         path += name;
         try {
-            if (std::optional<net::MappedFile> file = net::MappedFile::open(path)) {
+            if (std::optional<engine::MappedFile> file = engine::MappedFile::open(path)) {
                 stored_.emplace(name, Stored{std::move(*file), {}});
             }
         } catch (const engine::IoError&) {
             // Its entry opens it again and fails there, in its turn.
         }
     }
-    std::vector<const net::MappedFile*> files;
+    std::vector<const engine::MappedFile*> files;
     files.reserve(stored_.size());
     for (const auto& [name, stored] : stored_) {
         files.push_back(&stored.file);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "net/MappedFile.h"
+#include "engine/io/MappedFile.h"
 
 // The stored files that a manifest list names, each opened and mapped once and all digested
 // together before the list is worked through: side by side, they take about the time of the
@@ -13,7 +13,7 @@
 class StoredFiles {
 public:
     struct Stored {
-        net::MappedFile file;
+        engine::MappedFile file;
         std::string hash;
     };
 

@@ -15,9 +15,9 @@
 #include <system_error>
 
 #include "engine/Clock.h"
-#include "engine/Errors.h"
 #include "engine/GameCode.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 
 namespace fs = std::filesystem;
 

@@ -46,7 +46,8 @@ public:
 
         // The whole file's expected size: the announced length plus what was on disk.
         std::uint64_t ContentLength() const { return contentLength_; }
-        // The bytes in the partial file.
+        // The bytes in the partial file. The name is kept for the game code (ARCHITECTURE.md, names
+        // kept).
         std::uint64_t DownedLength() const { return downedLength_; }
         const std::string& FileName() const { return fileName_; }
         std::string FileNameTemp() const { return fileName_ + ".temp"; }

@@ -17,6 +17,7 @@ class DownloadManager : public MonoSingleton<DownloadManager> {
 public:
     // Appends the task and starts the queue when it is idle. An absent task is logged and skipped.
     void DownloadFile(const std::shared_ptr<DownFileTask>& task);
+    // The name is kept for the game code (ARCHITECTURE.md, names kept).
     void DownloadFileBat(const std::shared_ptr<DownFileTaskBat>& task);
     // Takes a waiting task out of the queue, or aborts the current task's file in flight (its
     // later files are still fetched, and the task gets no finish). Nothing when the queue is empty.

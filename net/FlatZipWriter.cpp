@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/io/FileDescriptor.h"
+#include "engine/io/PosixIo.h"
 #include "engine/io/ReplaceFile.h"
-#include "net/PosixIo.h"
 
 namespace net {
 namespace {
@@ -217,11 +217,11 @@ public:
         // Non-blocking, so a FIFO in the list fails below instead of waiting for a writer.
         engine::FileDescriptor src = engine::FileDescriptor::open(file, O_RDONLY | O_NONBLOCK);
         if (!src) {
-            posix::throwIo("cannot open file", file, errno);
+            engine::posix::throwIo("cannot open file", file, errno);
         }
         struct stat st {};
         if (::fstat(src.get(), &st) != 0) {
-            posix::throwIo("cannot read file", file, errno);
+            engine::posix::throwIo("cannot read file", file, errno);
         }
         if (!S_ISREG(st.st_mode)) {
             throw engine::IoError("'" + file + "' is not a file");
@@ -287,7 +287,7 @@ private:
 }  // namespace
 
 void FlatZipWriter::write(const std::string& zipFilePath, const std::vector<std::string>& files) {
-    posix::ensureParentFolder(zipFilePath);
+    engine::posix::ensureParentFolder(zipFilePath);
     engine::ReplaceFile pending(zipFilePath);
     Archive archive(pending.file(), zipFilePath);
     std::exception_ptr failure;

@@ -11,10 +11,10 @@
 #include <limits>
 #include <memory>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
+#include "engine/io/MappedFile.h"
+#include "engine/io/PosixIo.h"
 #include "engine/io/ReplaceFile.h"
-#include "net/MappedFile.h"
-#include "net/PosixIo.h"
 
 namespace net {
 namespace {
@@ -66,14 +66,14 @@ void startMember(inflate_state& state, const MappedFile& file, std::size_t at) {
 // Inflates every member of the file into `out`, which offers room() (where the next bytes
 // go; never empty) and produced(n) (that many of them were written).
 template <class Output>
-void inflateInto(const MappedFile& file, Output& out) {
+void inflateInto(const engine::MappedFile& file, Output& out) {
     const std::span<const std::uint8_t> in = file.bytes();
     auto state = std::make_unique<inflate_state>();
     std::size_t inPos = 0;
     startMember(*state, file, inPos);
     std::size_t released = 0;
     for (;;) {
-        const std::size_t inWindow = std::min(MappedFile::kWindow, in.size() - inPos);
+        const std::size_t inWindow = std::min(engine::MappedFile::kWindow, in.size() - inPos);
         const std::span<std::uint8_t> room = out.room();
         const auto outRoom = static_cast<std::uint32_t>(
             std::min<std::size_t>(room.size(), std::numeric_limits<std::uint32_t>::max()));
@@ -87,7 +87,7 @@ void inflateInto(const MappedFile& file, Output& out) {
         if (result < 0) {
             throw engine::FormatError("'" + file.path() + "' is not valid gzip data");
         }
-        if (inPos - released >= MappedFile::kWindow) {
+        if (inPos - released >= engine::MappedFile::kWindow) {
             file.release(released, inPos);
             released = inPos;
         }
@@ -108,7 +108,7 @@ void inflateInto(const MappedFile& file, Output& out) {
 // when the data holds more.
 class VectorOutput {
 public:
-    explicit VectorOutput(const MappedFile& file)
+    explicit VectorOutput(const engine::MappedFile& file)
         : file_(file), bytes_(outputBuffer(sizeGuess(file.bytes()))) {}
     std::span<std::uint8_t> room() {
         if (size_ == bytes_.size()) {
@@ -126,7 +126,7 @@ public:
     }
 
 private:
-    const MappedFile& file_;
+    const engine::MappedFile& file_;
     std::vector<std::uint8_t> bytes_;
     std::size_t size_ = 0;
 };
@@ -158,7 +158,7 @@ private:
     std::size_t used_ = 0;
 };
 
-void checkSize(const MappedFile& file) {
+void checkSize(const engine::MappedFile& file) {
     if (file.size() < 18) {
         throw engine::FormatError("'" + file.path() + "' is not gzip data");
     }
@@ -166,14 +166,14 @@ void checkSize(const MappedFile& file) {
 
 }  // namespace
 
-std::vector<std::uint8_t> Gzip::decompress(const MappedFile& file) {
+std::vector<std::uint8_t> Gzip::decompress(const engine::MappedFile& file) {
     checkSize(file);
     VectorOutput out(file);
     inflateInto(file, out);
     return out.take();
 }
 
-engine::MemoryFile Gzip::decompressToMemoryFile(const MappedFile& file) {
+engine::MemoryFile Gzip::decompressToMemoryFile(const engine::MappedFile& file) {
     checkSize(file);
     MemoryFileOutput out;
     inflateInto(file, out);
@@ -181,7 +181,7 @@ engine::MemoryFile Gzip::decompressToMemoryFile(const MappedFile& file) {
 }
 
 void Gzip::compressToFile(std::span<const std::uint8_t> data, const std::string& path) {
-    posix::ensureParentFolder(path);
+    engine::posix::ensureParentFolder(path);
     std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> c(
         libdeflate_alloc_compressor(6), libdeflate_free_compressor);
     if (!c) {

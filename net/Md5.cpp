@@ -2,8 +2,8 @@
 
 #include <openssl/evp.h>
 
-#include "engine/Errors.h"
-#include "net/MappedFile.h"
+#include "engine/base/Errors.h"
+#include "engine/io/MappedFile.h"
 
 namespace net {
 
@@ -39,7 +39,7 @@ std::string Md5::textOf(std::span<const std::uint8_t> digest) {
     return text;
 }
 
-std::string Md5::of(const MappedFile& file) {
+std::string Md5::of(const engine::MappedFile& file) {
     Md5 md5;
     file.walk([&md5](std::span<const std::uint8_t> window) { md5.update(window); });
     return md5.hex();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "net/MappedFile.h"
+#include "engine/io/MappedFile.h"
 #include "net/Md5.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -96,7 +96,7 @@ void compressOne(State& s, const std::uint8_t* block) {
 
 // One file's digest under way.
 struct Job {
-    const MappedFile* file = nullptr;
+    const engine::MappedFile* file = nullptr;
     State state = kStart;
     std::size_t done = 0;  // bytes digested, whole blocks only until the end
     std::size_t released = 0;
@@ -294,11 +294,11 @@ void runLanes(std::vector<Job>&) {}
 
 }  // namespace
 
-std::vector<std::string> Md5Batch::hexOf(std::span<const MappedFile* const> files) {
+std::vector<std::string> Md5Batch::hexOf(std::span<const engine::MappedFile* const> files) {
     std::vector<std::string> digests;
     digests.reserve(files.size());
     if (files.size() < 2 || !haveLanes()) {
-        for (const MappedFile* file : files) {
+        for (const engine::MappedFile* file : files) {
             digests.push_back(Md5::of(*file));
         }
         return digests;

@@ -4,20 +4,20 @@
 #include <filesystem>
 
 #include "engine/Log.h"
+#include "engine/io/MappedFile.h"
+#include "engine/io/PosixIo.h"
 #include "net/FlatZipWriter.h"
 #include "net/Gzip.h"
-#include "net/MappedFile.h"
 #include "net/Md5.h"
-#include "net/PosixIo.h"
 #include "net/ZipExtractor.h"
 
 std::string Utility::GetFileHash(const std::string& filePath) {
-    const auto file = net::MappedFile::open(filePath);
+    const auto file = engine::MappedFile::open(filePath);
     return file ? net::Md5::of(*file) : "";
 }
 
 std::optional<std::vector<std::uint8_t>> Utility::UnZipFile(const std::string& zipFilePath) {
-    const auto file = net::MappedFile::open(zipFilePath);
+    const auto file = engine::MappedFile::open(zipFilePath);
     if (!file) {
         return std::nullopt;
     }
@@ -28,9 +28,9 @@ bool Utility::UnZipFileToFiles(const std::string& zipFilePath, const std::string
     std::error_code ec;
     std::filesystem::create_directories(destPath, ec);
     if (ec) {
-        net::posix::throwIo("cannot create folder", destPath, ec.value());
+        engine::posix::throwIo("cannot create folder", destPath, ec.value());
     }
-    if (!net::posix::isRegularFile(zipFilePath)) {
+    if (!engine::posix::isRegularFile(zipFilePath)) {
         return false;
     }
     try {

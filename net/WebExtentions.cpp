@@ -8,15 +8,15 @@
 #include <set>
 
 #include "engine/Clock.h"
-#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/Player.h"
 #include "engine/RandomSource.h"
+#include "engine/base/Errors.h"
 #include "engine/http/FileSink.h"
 #include "engine/http/HttpRequest.h"
-#include "engine/text/CharsetDecoder.h"
 #include "net/CacheBusting.h"
 #include "net/OneShotGet.h"
+#include "net/Utf8TextHandler.h"
 
 namespace fs = std::filesystem;
 
@@ -221,17 +221,7 @@ void WebExtentions::GetWebTextFile(const Mono& mono, const std::string& url,
 
 void WebExtentions::GetWebTextFile(const Mono& mono, const std::string& url, bool addTimestamp,
                                    const std::string& savePath, TextCallback onGet) {
-    GetWebFile(mono, url, addTimestamp, savePath,
-               [onGet = std::move(onGet)](std::optional<Bytes> bytes) {
-                   if (!onGet) {
-                       return;
-                   }
-                   if (!bytes) {
-                       onGet(std::nullopt);
-                   } else {
-                       onGet(engine::CharsetDecoder::utf8(*bytes));
-                   }
-               });
+    GetWebFile(mono, url, addTimestamp, savePath, net::utf8TextHandler(std::move(onGet)));
 }
 
 void WebExtentions::GetWebTexture2D(const Mono& mono, const std::string& url,

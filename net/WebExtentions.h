@@ -15,7 +15,8 @@
 
 // One-shot HTTP GET operations run as tasks on a component the caller names. Each returns at
 // once and later calls its callback exactly once, with the result or nothing, unless the
-// component's tasks end first. With `addTimestamp` the URL gets a cache-busting query.
+// component's tasks end first. With `addTimestamp` the URL gets a cache-busting query. The
+// name is kept for the game code (ARCHITECTURE.md, names kept).
 class WebExtentions {
 public:
     using Bytes = std::vector<std::uint8_t>;

@@ -1,24 +1,15 @@
 #include "net/WebManager.h"
 
 #include "engine/http/HttpRequest.h"
-#include "engine/text/CharsetDecoder.h"
 #include "net/OneShotGet.h"
+#include "net/Utf8TextHandler.h"
 
 void WebManager::GetFile(const std::string& url, BytesCallback onGet) {
     startTask(coGetFile(url, std::move(onGet)));
 }
 
 void WebManager::GetTextFile(const std::string& url, TextCallback onGet) {
-    startTask(coGetFile(url, [onGet = std::move(onGet)](std::optional<Bytes> bytes) {
-        if (!onGet) {
-            return;
-        }
-        if (!bytes) {
-            onGet(std::nullopt);
-        } else {
-            onGet(engine::CharsetDecoder::utf8(*bytes));
-        }
-    }));
+    startTask(coGetFile(url, net::utf8TextHandler(std::move(onGet))));
 }
 
 // The body is held in memory while it arrives: the caller wants bytes, not a file.

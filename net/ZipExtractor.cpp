@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/io/FileDescriptor.h"
+#include "engine/io/PosixIo.h"
 #include "engine/io/ReplaceFile.h"
-#include "net/PosixIo.h"
 #include "net/ZipLayout.h"
 
 namespace net {
@@ -87,16 +87,16 @@ FileDescriptor openFolderChain(int destFd, const std::vector<std::string>& parts
                                const std::string& entryName) {
     FileDescriptor cur(::fcntl(destFd, F_DUPFD_CLOEXEC, 0));
     if (!cur) {
-        posix::throwIo("cannot open folder for", entryName, errno);
+        engine::posix::throwIo("cannot open folder for", entryName, errno);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const char* part = parts[i].c_str();
         if (::mkdirat(cur.get(), part, 0777) != 0 && errno != EEXIST) {
-            posix::throwIo("cannot create folder for", entryName, errno);
+            engine::posix::throwIo("cannot create folder for", entryName, errno);
         }
         int next = ::openat(cur.get(), part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
-            posix::throwIo("cannot open folder for", entryName, errno);
+            engine::posix::throwIo("cannot open folder for", entryName, errno);
         }
         cur.reset(next);
     }
@@ -107,7 +107,7 @@ FileDescriptor openFolderChain(int destFd, const std::vector<std::string>& parts
 void writeEntry(FileDescriptor& out, const std::uint8_t* bytes, std::size_t size,
                 const std::string& name) {
     if (!out.writeAll(bytes, size)) {
-        posix::throwIo("cannot write file", name, errno);
+        engine::posix::throwIo("cannot write file", name, errno);
     }
 }
 
@@ -218,7 +218,7 @@ void ZipExtractor::extract(const std::string& zipFilePath, const std::string& de
 
     const FileDescriptor destFd = FileDescriptor::open(destPath, O_RDONLY | O_DIRECTORY);
     if (!destFd) {
-        posix::throwIo("cannot open folder", destPath, errno);
+        engine::posix::throwIo("cannot open folder", destPath, errno);
     }
     Decompressor d = newDecompressor();
     std::vector<std::uint8_t> packed;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <span>
 
-#include "engine/Errors.h"
-#include "net/PosixIo.h"
+#include "engine/base/Errors.h"
+#include "engine/io/PosixIo.h"
 
 namespace net {
 namespace {

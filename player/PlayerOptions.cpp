@@ -8,7 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/Log.h"
+#include "engine/base/Errors.h"
 #include "engine/http/HttpClient.h"
 #include "launcher/Consts.h"
 #include "scene/test.h"

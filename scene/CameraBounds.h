@@ -5,7 +5,8 @@
 #include "engine/view/Rgba.h"
 
 // A world rectangle the camera's view must stay inside: from the carrying object's position
-// (bottom-left) to `pointa` (top-right).
+// (bottom-left) to `pointa` (top-right). `pointa` is kept for the game code (ARCHITECTURE.md, names
+// kept).
 class CameraBounds : public engine::Component {
 public:
     engine::Vec3 pointa{0, 0, 0};

@@ -4,8 +4,9 @@
 #include "engine/SceneObject.h"
 
 namespace {
+// The key is kept as saved preferences hold it.
 constexpr const char* kShownGhost = "GhostSHow";
-}
+}  // namespace
 
 void EV04_GhostIsShow::start() {
     auto& prefs = engine::Preferences::current();

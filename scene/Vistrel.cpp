@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 #include "engine/view/Input.h"
 #include "engine/view/Screen.h"
 #include "engine/view/TweenEngine.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "scene/VistrelUtils.h"
 
 using engine::Vec3;

@@ -1,6 +1,6 @@
 #include "scene/VistrelSnapBox.h"
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/view/OrthoCamera.h"
 #include "scene/Vistrel.h"
 

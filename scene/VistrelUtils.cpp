@@ -1,6 +1,6 @@
 #include "scene/VistrelUtils.h"
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/view/HtmlColor.h"
 
 using engine::Vec3;

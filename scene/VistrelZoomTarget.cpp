@@ -1,8 +1,8 @@
 #include "scene/VistrelZoomTarget.h"
 
-#include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "engine/view/Input.h"
 #include "engine/view/OrthoCamera.h"
 

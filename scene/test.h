@@ -5,7 +5,8 @@
 #include "engine/Component.h"
 #include "engine/Task.h"
 
-// A developer's request check: GETs the test address and logs what came back.
+// A developer's request check: GETs the test address and logs what came back. The name is kept
+// for the game code (ARCHITECTURE.md, names kept).
 class test : public engine::Component {
 public:
     test() = default;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/Culture.h"
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "tables/CellParse.h"
 
 void BaseDataContent::GetFromTxtData(const std::vector<std::string>& rowData) {

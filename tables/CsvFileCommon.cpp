@@ -1,6 +1,6 @@
 #include "tables/CsvFileCommon.h"
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/text/Utf16.h"
 
 namespace tdx {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/text/ByteScan.h"
 #include "tables/SpecialCharFinder.h"
 

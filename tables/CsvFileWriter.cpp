@@ -1,7 +1,7 @@
 #include "tables/CsvFileWriter.h"
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 
 namespace tdx {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/Culture.h"
-#include "engine/Errors.h"
 #include "engine/Vec.h"
+#include "engine/base/Errors.h"
 #include "tables/CellParse.h"
 #include "tables/EnumNames.h"
 

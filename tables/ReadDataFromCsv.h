@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 #include "engine/text/TextAsset.h"
 #include "engine/text/TextEncoding.h"
 #include "tables/BaseDataContent.h"

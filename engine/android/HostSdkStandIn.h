@@ -1,9 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "engine/HostSdkSettings.h"
 #include "engine/PlayerService.h"
 
 namespace engine {
@@ -17,13 +16,7 @@ struct PlayerSettings;
 // when code reaches for Java and no backend is installed.
 class HostSdkStandIn : public PlayerService {
 public:
-    struct Settings {
-        // The SDK classes whose static identity methods answer; the host names them.
-        std::vector<std::string> sdkClasses;
-        std::string channel = "desktop";
-        std::string androidId = "0000000000000000";
-        std::string versionName = "1.0.0";
-    };
+    using Settings = HostSdkSettings;
 
     explicit HostSdkStandIn(const PlayerSettings& settings);
 

@@ -1,7 +1,7 @@
 #include "engine/android/JavaClassRef.h"
 
-#include "engine/Errors.h"
 #include "engine/android/JavaRuntime.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

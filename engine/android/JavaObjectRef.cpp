@@ -1,6 +1,6 @@
 #include "engine/android/JavaObjectRef.h"
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/Errors.h"
 #include "engine/android/JavaError.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

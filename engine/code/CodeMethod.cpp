@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

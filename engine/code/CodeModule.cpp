@@ -1,6 +1,6 @@
 #include "engine/code/CodeModule.h"
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <string_view>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "engine/io/FileDescriptor.h"
 

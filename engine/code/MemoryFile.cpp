@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

@@ -12,9 +12,9 @@
 #include <limits>
 #include <mutex>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/PlayerSettings.h"
+#include "engine/base/Errors.h"
 #include "engine/http/HttpObserver.h"
 #include "engine/http/HttpRequest.h"
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/Errors.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 #include "engine/http/HttpClient.h"
 
 namespace engine {

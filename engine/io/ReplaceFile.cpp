@@ -8,7 +8,7 @@
 #include <cstring>
 #include <random>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

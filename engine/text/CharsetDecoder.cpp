@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/text/TextDecoder.h"
 #include "engine/text/TextEncoding.h"
 #include "engine/text/Utf16.h"

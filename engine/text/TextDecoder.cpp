@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/text/Utf16.h"
 
 namespace engine {

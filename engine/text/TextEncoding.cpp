@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

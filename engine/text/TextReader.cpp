@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/io/FileDescriptor.h"
 #include "engine/text/ByteScan.h"
 #include "engine/text/StreamCheck.h"

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
+#include "engine/base/Errors.h"
 #include "engine/io/FileDescriptor.h"
 #include "engine/text/StreamCheck.h"
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

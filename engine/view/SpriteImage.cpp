@@ -1,6 +1,6 @@
 #include "engine/view/SpriteImage.h"
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 namespace {

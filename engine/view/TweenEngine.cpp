@@ -5,9 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "engine/Errors.h"
 #include "engine/GameCode.h"
+#include "engine/Log.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 
 namespace engine {
 

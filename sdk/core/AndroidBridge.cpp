@@ -1,9 +1,9 @@
 #include "sdk/core/AndroidBridge.h"
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/Player.h"
 #include "engine/android/JavaError.h"
+#include "engine/base/Errors.h"
 
 namespace Kv {
 namespace {

@@ -1,7 +1,7 @@
 #include "sdk/core/CoreManager.h"
 
-#include "engine/Errors.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 #include "sdk/core/CoreAndroid.h"
 #include "sdk/core/TimerTask.h"
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/Errors.h"
 #include "engine/Log.h"
 #include "engine/ProcessRegistry.h"
 #include "engine/TypeName.h"
+#include "engine/base/Errors.h"
 #include "sdk/core/ISingleton.h"
 #include "sdk/core/SingletonCreator.h"
 

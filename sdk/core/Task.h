@@ -6,6 +6,7 @@
 namespace Kv::Extend {
 
 // One task of the bridge's timer list, advanced a second at a time by TimerTask::InitTimer.
+// golableTime is kept for the game code (ARCHITECTURE.md, names kept).
 class Task {
 public:
     float golableTime = 0;             // seconds until the task falls due

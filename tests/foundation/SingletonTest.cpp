@@ -3,8 +3,8 @@
 #include <atomic>
 #include <string>
 
-#include "engine/Errors.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "foundation/MonoSingleton.h"
 #include "foundation/Singleton.h"
 #include "tests/support/TestEnv.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "engine/AssetSystem.h"
-#include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
 #include "engine/TypeName.h"
+#include "engine/base/Errors.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/ScriptSink.h"

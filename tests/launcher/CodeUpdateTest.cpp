@@ -224,7 +224,9 @@ TEST_F(CodeUpdateTest, NamesThatAreNotPlainFileNamesAreRefusedBeforeAnyFetch) {
             {"game\tbytes", "game\\u0009bytes"},
             {"game\r\nbytes", "game\\u000D\\u000Abytes"},
             {"game\x7F", "game\\u007F"},
-            {"game\xC2\x85", "game\\u0085"},  // U+0085, a C1 control
+            {"game\xC2\x80", "game\\u0080"},  // U+0080, the first C1 control
+            {"game\xC2\x85", "game\\u0085"},
+            {"game\xC2\x9F", "game\\u009F"},  // U+009F, the last
         };
         for (const auto& [name, shown] : names) {
             SCOPED_TRACE(std::string(inAots ? "aots: \"" : "dlls: \"") + shown + "\"");

@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "engine/AssetSystem.h"
-#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "launcher/Consts.h"
 #include "sdk/core/AndroidBridge.h"
 #include "sdk/core/CoreManager.h"

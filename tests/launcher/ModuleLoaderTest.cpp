@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "launcher/HotAssembly_Load.h"
 #include "tests/engine/code/ModuleFiles.h"

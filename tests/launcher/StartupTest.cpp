@@ -6,9 +6,9 @@
 #include <tuple>
 
 #include "engine/AssetSystem.h"
-#include "engine/Errors.h"
 #include "engine/SceneObject.h"
 #include "engine/android/HostSdkStandIn.h"
+#include "engine/base/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "engine/http/HttpClient.h"
 #include "launcher/Consts.h"

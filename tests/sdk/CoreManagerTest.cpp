@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/Errors.h"
 #include "engine/android/HostSdkStandIn.h"
 #include "engine/android/JavaRuntime.h"
+#include "engine/base/Errors.h"
 #include "sdk/core/AndroidBridge.h"
 #include "sdk/core/CoreAndroid.h"
 #include "sdk/core/CoreManager.h"

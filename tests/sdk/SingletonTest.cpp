@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "sdk/core/Singleton.h"
 #include "tests/support/TestEnv.h"
 

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/text/TextEncoder.h"
 #include "tables/CsvFileReader.h"
 #include "tests/support/CaseName.h"

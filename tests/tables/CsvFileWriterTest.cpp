@@ -4,7 +4,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "tables/CsvFileReader.h"
 #include "tables/CsvFileWriter.h"
 #include "tests/support/CaseName.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/Culture.h"
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "tables/ReadDataFromCsv.h"
 #include "tests/support/TestEnv.h"
 

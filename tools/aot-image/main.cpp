@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/FileBytes.h"
+#include "engine/base/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "engine/io/ReplaceFile.h"
 #include "engine/text/Utf16.h"

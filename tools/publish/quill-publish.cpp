@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/JsonRecord.h"
+#include "engine/base/Errors.h"
 #include "engine/code/MetadataImage.h"
 #include "engine/io/FileDescriptor.h"
 #include "launcher/HotUpdateConfig.h"

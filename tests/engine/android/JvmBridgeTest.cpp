@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/Errors.h"
 #include "engine/android/JavaError.h"
 #include "engine/android/JavaHashMap.h"
 #include "engine/android/JavaRuntime.h"
 #include "engine/android/JniJavaRuntime.h"
+#include "engine/base/Errors.h"
 #include "sdk/core/AndroidBridge.h"
 #include "sdk/core/CoreManager.h"
 #include "tests/support/TestEnv.h"

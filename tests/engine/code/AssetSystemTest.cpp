@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/code/CodeRuntime.h"
 #include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"

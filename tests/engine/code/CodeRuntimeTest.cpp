@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "tests/engine/code/ModuleFiles.h"
 #include "tests/support/TestEnv.h"
 
@@ -109,6 +109,7 @@ TEST(CodeRuntime, RefusesBytesThatAreNoModule) {
         {"damaged", damaged},
         {"no description", readModule(QUILL_FIXTURE_UNDESCRIBED)},
         {"other description version", readModule(QUILL_FIXTURE_WRONG_ABI)},
+        {"description only in a library it depends on", readModule(QUILL_FIXTURE_BORROWED)},
     };
     for (const auto& [label, bytes] : cases) {
         SCOPED_TRACE(label);

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/http/FileSink.h"
 #include "engine/http/HttpClient.h"
 #include "engine/http/HttpRequest.h"

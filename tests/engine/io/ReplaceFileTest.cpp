@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/io/FileDescriptor.h"
 #include "engine/io/ReplaceFile.h"
 #include "tests/support/TestEnv.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/Player.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "engine/view/TweenEngine.h"
 #include "tests/support/TestEnv.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "launcher/AOTGenericReferences.h"
 #include "launcher/RefDefines.h"
 

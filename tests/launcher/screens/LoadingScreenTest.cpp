@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/Errors.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "engine/view/TextLabel.h"
 #include "engine/view/TweenEngine.h"
 #include "launcher/Loading.h"

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "engine/Clock.h"
-#include "engine/Errors.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "net/Utility.h"
 #include "tests/net/download/DownloadFixture.h"
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
+#include "engine/io/MappedFile.h"
 #include "net/Gzip.h"
-#include "net/MappedFile.h"
 #include "net/Md5Batch.h"
 #include "tests/support/TestEnv.h"
 
@@ -190,9 +190,13 @@ TEST(UtilityHash, KnownVectorsAsLowerCaseHex) {
 
 TEST(UtilityHash, LargeFileAcrossReadChunks) {
     quilltest::TempDir dir;
-    Bytes data = randomBytes((3 << 20) + 17, 1);
-    writeBytes(dir.path() / "big.bin", data);
-    EXPECT_EQ(Utility::GetFileHash((dir.path() / "big.bin").string()), md5Of(data));
+    // Within one of the mapped file's windows, and past two of them (a digest that stops after
+    // the first window or two does not match).
+    for (const std::size_t size : {std::size_t{3} << 20, 2 * engine::MappedFile::kWindow}) {
+        Bytes data = randomBytes(size + 17, 1);
+        writeBytes(dir.path() / "big.bin", data);
+        EXPECT_EQ(Utility::GetFileHash((dir.path() / "big.bin").string()), md5Of(data)) << size;
+    }
 }
 
 TEST(UtilityHash, ReadOnlyFileIsDigested) {
@@ -227,17 +231,17 @@ TEST(UtilityHash, FilesDigestedTogetherMatchEachAlone) {
     };
     unsigned seed = 0;
     for (const auto& sizes : sets) {
-        std::vector<net::MappedFile> files;
+        std::vector<engine::MappedFile> files;
         std::vector<std::string> expected;
         for (std::size_t size : sizes) {
             const Bytes data = randomBytes(size, ++seed);
             const fs::path path = dir.path() / ("f" + std::to_string(seed));
             writeBytes(path, data);
-            files.push_back(*net::MappedFile::open(path.string()));
+            files.push_back(*engine::MappedFile::open(path.string()));
             expected.push_back(md5Of(data));
         }
-        std::vector<const net::MappedFile*> held;
-        for (const net::MappedFile& file : files) {
+        std::vector<const engine::MappedFile*> held;
+        for (const engine::MappedFile& file : files) {
             held.push_back(&file);
         }
         EXPECT_EQ(net::Md5Batch::hexOf(held), expected) << sizes.size() << " files";
@@ -251,7 +255,7 @@ namespace {
 // The launcher's path: the same inflater into an in-memory file, a small buffer at a time.
 Bytes viaMemoryFile(const fs::path& path) {
     const engine::MemoryFile file =
-        net::Gzip::decompressToMemoryFile(*net::MappedFile::open(path.string()));
+        net::Gzip::decompressToMemoryFile(*engine::MappedFile::open(path.string()));
     return Bytes(file.bytes().begin(), file.bytes().end());
 }
 

@@ -1,8 +1,8 @@
 #include "net/WebExtentions.h"
 
 #include "engine/Clock.h"
-#include "engine/Errors.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "net/CacheBusting.h"
 #include "tests/net/web/WebFixture.h"
 #include "tests/support/TestImages.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Errors.h"
 #include "engine/Preferences.h"
 #include "engine/RandomSource.h"
 #include "engine/SceneObject.h"
+#include "engine/base/Errors.h"
 #include "engine/view/Animator.h"
 #include "scene/DragonRandomAnimation.h"
 #include "scene/EV04_GhostIsShow.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/view/Input.h"
 #include "engine/view/LineRenderer.h"
 #include "engine/view/OrthoCamera.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Errors.h"
 #include "engine/Player.h"
+#include "engine/base/Errors.h"
 #include "engine/view/LineRenderer.h"
 #include "scene/Vistrel.h"
 #include "scene/VistrelDolly.h"

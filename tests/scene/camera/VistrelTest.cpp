@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 #include "engine/view/Input.h"
 #include "engine/view/Screen.h"
 #include "engine/view/TweenEngine.h"
@@ -164,6 +164,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, VistrelWheelTest,
                                            WheelCase{"PastMaxZoomClamped", 9.8f, -1, 10},
                                            WheelCase{"StillSizeOutsideIsClamped", 12, 0, 10}),
                          quilltest::CaseName{});
+
+// With the clamps crossed (minZoom above maxZoom), a wheel-in at minZoom takes no step and the
+// clamp to maxZoom wins, towards the pointer or not.
+TEST_F(VistrelTest, WheelInAtMinZoomAboveMaxZoomEndsAtMaxZoom) {
+    for (const bool towardsPointer : {false, true}) {
+        SCOPED_TRACE(towardsPointer ? "towards the pointer" : "about the centre");
+        camera->zoomToMouse = towardsPointer;
+        camera->minZoom = 6;
+        camera->maxZoom = 4;
+        ortho->orthographicSize = 6;
+        Input::setAxis("Mouse ScrollWheel", 1);
+        frame();
+        EXPECT_FLOAT_EQ(size(), 4);
+        expectVec(position(), {0, 0, -10});
+    }
+}
 
 TEST_F(VistrelTest, WheelOffLeavesTheSize) {
     camera->zoomEnabled = false;

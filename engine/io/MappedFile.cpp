@@ -1,4 +1,4 @@
-#include "net/MappedFile.h"
+#include "engine/io/MappedFile.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <utility>
 
-#include "net/PosixIo.h"
+#include "engine/io/PosixIo.h"
 
-namespace net {
+namespace engine {
 namespace {
 
 std::size_t pageSize() {
@@ -25,7 +25,7 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
         return std::nullopt;
     }
     // Non-blocking, so a FIFO put in the file's place since the check does not wait for a writer.
-    engine::FileDescriptor fd = engine::FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
+    FileDescriptor fd = FileDescriptor::open(path, O_RDONLY | O_NONBLOCK);
     if (!fd) {
         if (errno == ENOENT) {
             return std::nullopt;
@@ -51,7 +51,7 @@ std::optional<MappedFile> MappedFile::open(const std::string& path) {
     return MappedFile(path, std::move(fd), static_cast<const std::uint8_t*>(data), size);
 }
 
-MappedFile::MappedFile(std::string path, engine::FileDescriptor fd, const std::uint8_t* data,
+MappedFile::MappedFile(std::string path, FileDescriptor fd, const std::uint8_t* data,
                        std::size_t size)
     : path_(std::move(path)), fd_(std::move(fd)), data_(data), size_(size) {}
 
@@ -93,4 +93,4 @@ void MappedFile::release(std::size_t from, std::size_t to) const {
     }
 }
 
-}  // namespace net
+}  // namespace engine

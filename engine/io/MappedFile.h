@@ -8,7 +8,7 @@
 
 #include "engine/io/FileDescriptor.h"
 
-namespace net {
+namespace engine {
 
 // A regular file opened and mapped read-only, the one way the file utilities read a file: its
 // bytes are read where the page cache holds them, without a copy. Walking it in windows drops
@@ -17,7 +17,7 @@ class MappedFile {
 public:
     static constexpr std::size_t kWindow = 8u << 20;
 
-    // Nothing when no regular file exists at the path (a folder, a FIFO, ""); engine::IoError
+    // Nothing when no regular file exists at the path (a folder, a FIFO, ""); IoError
     // when one exists but cannot be opened or mapped.
     static std::optional<MappedFile> open(const std::string& path);
 
@@ -45,14 +45,13 @@ public:
     }
 
 private:
-    MappedFile(std::string path, engine::FileDescriptor fd, const std::uint8_t* data,
-               std::size_t size);
+    MappedFile(std::string path, FileDescriptor fd, const std::uint8_t* data, std::size_t size);
     void unmap();
 
     std::string path_;
-    engine::FileDescriptor fd_;
+    FileDescriptor fd_;
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
-}  // namespace net
+}  // namespace engine

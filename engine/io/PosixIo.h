@@ -4,8 +4,8 @@
 #include <string_view>
 
 // The file utilities' POSIX helpers that engine/io has no place for; every failure is an
-// engine::IoError naming the path, except where said.
-namespace net::posix {
+// IoError naming the path, except where said.
+namespace engine::posix {
 
 [[noreturn]] void throwIo(std::string_view what, std::string_view path, int err);
 
@@ -13,7 +13,7 @@ namespace net::posix {
 bool isRegularFile(const std::string& path);
 
 // Creates the folder part of a target path; a bare file name has none and is refused with
-// engine::ArgumentError.
+// ArgumentError.
 void ensureParentFolder(const std::string& path);
 
-}  // namespace net::posix
+}  // namespace engine::posix

@@ -1,17 +1,16 @@
-#include "net/PosixIo.h"
+#include "engine/io/PosixIo.h"
 
 #include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "engine/Errors.h"
+#include "engine/base/Errors.h"
 
-namespace net::posix {
+namespace engine::posix {
 
 void throwIo(std::string_view what, std::string_view path, int err) {
-    throw engine::IoError(std::string(what) + " '" + std::string(path) +
-                          "': " + std::strerror(err));
+    throw IoError(std::string(what) + " '" + std::string(path) + "': " + std::strerror(err));
 }
 
 bool isRegularFile(const std::string& path) {
@@ -23,7 +22,7 @@ void ensureParentFolder(const std::string& path) {
     namespace fs = std::filesystem;
     fs::path parent = fs::path(path).parent_path();
     if (parent.empty()) {
-        throw engine::ArgumentError("path '" + path + "' has no folder part");
+        throw ArgumentError("path '" + path + "' has no folder part");
     }
     std::error_code ec;
     fs::create_directories(parent, ec);
@@ -32,4 +31,4 @@ void ensureParentFolder(const std::string& path) {
     }
 }
 
-}  // namespace net::posix
+}  // namespace engine::posix
