@@ -52,7 +52,7 @@ std::vector<std::uint8_t> outputBuffer(std::size_t size) {
 // Begins the member whose header starts at `at`. The inflater reads a header whose reserved
 // flag bits (5 to 7) are set as if they were clear; they may announce fields it would then
 // take for data, so such a member is refused, as zlib and gzip refuse it.
-void startMember(inflate_state& state, const MappedFile& file, std::size_t at) {
+void startMember(inflate_state& state, const engine::MappedFile& file, std::size_t at) {
     constexpr std::uint8_t kReservedFlags = 0xe0;
     const std::span<const std::uint8_t> in = file.bytes();
     if (at + 3 < in.size() && (in[at + 3] & kReservedFlags) != 0) {

@@ -173,12 +173,12 @@ void extractStreamed(zip_t* za, zip_uint64_t index, const std::string& name,
 void ZipExtractor::extract(const std::string& zipFilePath, const std::string& destPath) {
     FileDescriptor file = FileDescriptor::open(zipFilePath, O_RDONLY);
     if (!file) {
-        posix::throwIo("cannot open archive", zipFilePath, errno);
+        engine::posix::throwIo("cannot open archive", zipFilePath, errno);
     }
     // libzip reads the very file checked, through a descriptor of its own.
     FileDescriptor forZip(::fcntl(file.get(), F_DUPFD_CLOEXEC, 0));
     if (!forZip) {
-        posix::throwIo("cannot open archive", zipFilePath, errno);
+        engine::posix::throwIo("cannot open archive", zipFilePath, errno);
     }
     int err = 0;
     ZipArchive za(zip_fdopen(forZip.get(), 0, &err));

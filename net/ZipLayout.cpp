@@ -49,7 +49,7 @@ public:
     Reader(engine::FileDescriptor& fd, const std::string& path) : fd_(fd), path_(path) {
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0) {
-            posix::throwIo("cannot read archive", path, errno);
+            engine::posix::throwIo("cannot read archive", path, errno);
         }
         size_ = static_cast<std::uint64_t>(st.st_size);
     }
@@ -69,7 +69,7 @@ public:
         std::vector<std::uint8_t> out(count);
         const std::ptrdiff_t got = fd_.readFullAt(out.data(), out.size(), offset);
         if (got < 0) {
-            posix::throwIo("cannot read archive", path_, errno);
+            engine::posix::throwIo("cannot read archive", path_, errno);
         }
         if (static_cast<std::uint64_t>(got) != count) {
             refuse("ends early");
