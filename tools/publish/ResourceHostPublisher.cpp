@@ -48,15 +48,11 @@ void ResourceHostPublisher::publish(const Publication& publication) const {
 }
 
 void ResourceHostPublisher::writeDebugUsers(const std::string& text) const {
-    Publication p;
-    p.debugUsers = text;
-    publish(p);
+    publish(Publication{.debugUsers = text});
 }
 
 void ResourceHostPublisher::writeDebugVersions(const std::string& text) const {
-    Publication p;
-    p.debugVersions = text;
-    publish(p);
+    publish(Publication{.debugVersions = text});
 }
 
 void ResourceHostPublisher::writeUpdateConfig(const std::string& channel,

@@ -28,13 +28,13 @@ public:
     };
     // What one publish writes; a part left out leaves its files on the host as they are.
     struct Publication {
-        std::optional<std::string> debugUsers;
-        std::optional<std::string> debugVersions;
-        std::optional<UpdateConfig> updateConfig;
+        std::optional<std::string> debugUsers = std::nullopt;
+        std::optional<std::string> debugVersions = std::nullopt;
+        std::optional<UpdateConfig> updateConfig = std::nullopt;
         // The listing "hot_files.json" names exactly these, with the MD5 of each stored file.
-        std::optional<Modules> modules;
+        std::optional<Modules> modules = std::nullopt;
         // Every file below the folder, sub-folders included, at its path relative to it.
-        std::optional<std::filesystem::path> catalog;
+        std::optional<std::filesystem::path> catalog = std::nullopt;
         std::string base = "1.0/4";
     };
 

@@ -33,7 +33,10 @@ fs::path StagedFiles::stage(const fs::path& target) {
         madeFolders_.push_back(outermost);
     }
     fs::path staged = target;
-    staged += "." + std::to_string(::getpid()) + ".publishing";
+    // Appended piece by piece: GCC 12 at -O3 warns -Wrestrict on "." + std::string.
+    staged += ".";
+    staged += std::to_string(::getpid());
+    staged += ".publishing";
     files_.emplace_back(target, staged);
     return staged;
 }
