@@ -329,7 +329,11 @@ bool HttpClient::stillRunning(HttpRequest& r, std::uint64_t serial,
 
 void HttpClient::endAsSinkFailure(HttpRequest& r, std::optional<std::string> why) {
     remove(r);
+    const auto life = r.lifetime();
     r.tellSinkFinished();
+    if (life.expired()) {
+        return;
+    }
     // Read only now: the sink may learn why it failed as it hears the end (a file that does not
     // close).
     std::string reason = why ? std::move(*why) : std::string(r.sink_->failure());
@@ -430,8 +434,11 @@ void HttpClient::abortAll(const std::string& why) {
         HttpRequest& r = *active_.back();
         remove(r);
         if (!r.done_) {
+            const auto life = r.lifetime();
             r.tellSinkFinished();
-            end(r, HttpResult::ConnectionError, why);
+            if (!life.expired()) {
+                end(r, HttpResult::ConnectionError, why);
+            }
         }
     }
 }

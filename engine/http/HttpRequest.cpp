@@ -96,8 +96,11 @@ void HttpRequest::abort() {
     if (client_ != nullptr && !done_) {
         HttpClient& client = *client_;
         client.remove(*this);
+        const auto life = lifetime();
         tellSinkFinished();
-        client.end(*this, HttpResult::ConnectionError, "Request aborted");
+        if (!life.expired()) {
+            client.end(*this, HttpResult::ConnectionError, "Request aborted");
+        }
     }
 }
 

@@ -102,6 +102,8 @@ private:
     }
     // Tells the sink, once, that the transfer has ended; what its hook throws comes back.
     std::optional<std::string> tellSinkFinished();
+    // Expires when the request is destroyed: a sink's hook may destroy its own request.
+    std::weak_ptr<const char> lifetime() const { return life_; }
 
     std::string method_;
     std::string url_;
@@ -110,6 +112,7 @@ private:
     std::shared_ptr<HttpSink> sink_;
     bool disposed_ = false;
     bool sinkFinished_ = false;
+    std::shared_ptr<const char> life_ = std::make_shared<const char>();
 
     HttpClient* client_ = nullptr;  // set while the client holds the request
     std::uint64_t serial_ = 0;      // tells a request from a later one at the same address

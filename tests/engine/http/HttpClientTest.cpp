@@ -342,6 +342,47 @@ TEST_F(HttpClientTest, DestroyingARunningRequestOrThePlayerIsClean) {
     EXPECT_EQ(survivor->result(), HttpResult::ConnectionError);
 }
 
+// A sink whose end destroys the request that owns it, as a hook may.
+class SelfDestroyingSink : public engine::HttpSink {
+public:
+    std::unique_ptr<HttpRequest>* owner = nullptr;
+    bool refuseData = false;
+    int finished = 0;
+
+    bool onData(const std::uint8_t*, std::size_t) override { return !refuseData; }
+    void onFinished() override {
+        ++finished;
+        owner->reset();
+    }
+};
+
+TEST_F(HttpClientTest, ASinkMayDestroyItsOwnRequestAsItHearsTheEnd) {
+    enum class End { Abort, SinkRefusesData, PlayerQuits, Completes };
+    server.stallAfter("/slow", bigBody(1000), 100);
+    server.serve("/whole", bigBody(1000));
+    for (const End end : {End::Abort, End::SinkRefusesData, End::Completes, End::PlayerQuits}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        auto sink = std::make_shared<SelfDestroyingSink>();
+        sink->refuseData = end == End::SinkRefusesData;
+        std::unique_ptr<HttpRequest> request =
+            HttpRequest::get(server.url(end == End::Completes ? "/whole" : "/slow"), sink);
+        sink->owner = &request;
+        request->send();
+        if (end == End::Abort) {
+            ASSERT_TRUE(
+                quilltest::stepUntilNet(*player, [&] { return request->downloadProgress() > 0; }));
+            request->abort();
+        } else if (end == End::PlayerQuits) {
+            player->service<engine::HttpClient>().shutdown();
+        } else {
+            ASSERT_TRUE(quilltest::stepUntilNet(*player, [&] { return request == nullptr; }));
+        }
+        EXPECT_EQ(request, nullptr);
+        EXPECT_EQ(sink->finished, 1);
+        EXPECT_EQ(client().activeRequests(), 0u);
+    }
+}
+
 // Only a request whose sink keeps the body in memory answers with it; asking any other request
 // does not compile.
 template <class Request>
