@@ -1,5 +1,6 @@
 // Every place where the frame runs code that is not the framework's own, failing in each way C++
-// code can fail: the frame goes on, the failure is one error line, and the place works again.
+// code can fail: the frame goes on, the others of its kind run, the failure is one error line,
+// and the place works again.
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,13 @@ void PrintTo(const Place& place, std::ostream* os) {
     *os << place.name;
 }
 
+// Game code of the same kind as the failing code, run after it: notes the frames it runs in,
+// which must then hold the failing one.
+std::function<void()> beside(Frame& f) {
+    f.frames["beside"];
+    return [&f] { f.frames["beside"].push_back(engine::Player::current().frameCount()); };
+}
+
 // ---- tasks ----
 
 engine::Task<> failAfterAFrame(Frame& f) {
@@ -221,6 +229,15 @@ engine::Task<> waitOnFailingCondition(Frame& f) {
     };
     co_await engine::waitUntilTrue(condition);
     f.counts["condition"]++;
+}
+
+// Started after the failing task: its condition is tested in the same pass, after that task.
+engine::Task<> besideEachFrame(Frame& f) {
+    const std::function<bool()> never = [note = beside(f)] {
+        note();
+        return false;
+    };
+    co_await engine::waitUntilTrue(never);
 }
 
 // ---- HTTP sinks ----
@@ -417,15 +434,24 @@ std::vector<Place> places() {
                  f.failure();
                  f.counts["update"]++;
              };
+             auto after = f.player->scenes().createObject("after")->addComponent<Hooked>();
+             after->onUpdate = beside(f);
          },
          [](Frame&) {}, [](Frame& f) { return f.counts["update"] >= 2; }},
 
-        {"Task", "task failed", [](Frame& f) { f.host->startTask(failAfterAFrame(f)); },
+        {"Task", "task failed",
+         [](Frame& f) {
+             f.host->startTask(failAfterAFrame(f));
+             f.host->startTask(besideEachFrame(f));
+         },
          [](Frame& f) { f.host->startTask(failAfterAFrame(f)); },
          [](Frame& f) { return f.counts["task"] == 1; }},
 
         {"WaitCondition", "task failed",
-         [](Frame& f) { f.host->startTask(waitOnFailingCondition(f)); },
+         [](Frame& f) {
+             f.host->startTask(waitOnFailingCondition(f));
+             f.host->startTask(besideEachFrame(f));
+         },
          [](Frame& f) { f.host->startTask(waitOnFailingCondition(f)); },
          [](Frame& f) { return f.counts["condition"] == 1; }},
 
@@ -435,6 +461,7 @@ std::vector<Place> places() {
                  f.failure();
                  f.counts["blink"]++;
              });
+             f.host->invokeLater("beside", 0.5f, beside(f));
          },
          [](Frame& f) { f.host->invokeLater("blink", 0.5f, [&f] { f.counts["blink"]++; }); },
          [](Frame& f) { return f.counts["blink"] == 1; }},
@@ -617,6 +644,8 @@ std::vector<Place> places() {
                      f.failure();
                      f.counts["woken"]++;
                  };
+                 auto after = f.player->scenes().createObject("after")->addComponent<Hooked>();
+                 after->onWake = beside(f);
              });
              f.loads.push_back(assets.loadSceneAsync(kFailingScene));
          },
@@ -703,6 +732,11 @@ TEST_P(GameCodeFailure, StaysInsideItsFrame) {
             << "the rest of the failing frame ran";
         EXPECT_NE(std::find(seen->begin(), seen->end(), failed + 1), seen->end())
             << "the next frame ran";
+    }
+    if (const auto others = f.frames.find("beside"); others != f.frames.end()) {
+        EXPECT_NE(std::find(others->second.begin(), others->second.end(), failed),
+                  others->second.end())
+            << "the others of its kind ran after it in the failing frame";
     }
     place.again(f);
     EXPECT_TRUE(f.stepUntil([&] { return place.ended(f); })) << "the place works again";
