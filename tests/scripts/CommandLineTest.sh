@@ -82,6 +82,11 @@ expect 64 'runs: "4" is not a whole number from 5' "$none" "$src/bench/utility-b
 expect 64 'modules: "65" is not a whole number from 1 to 64' "$none" "$src/bench/startup-bench" 65
 expect 64 "unknown option --size" "$none" "$src/bench/download-bench" --size 64
 expect 64 "2 arguments at most, got 3" "$none" "$src/bench/download-bench" 64 5 1
+# The ZIP fixtures' script, which the build runs.
+fixtures="$src/tests/net/utility/zip_fixtures.py"
+expect 0 "usage: zip_fixtures.py OUT" "$none" python3 "$fixtures" --help
+expect 64 "one folder, got 0 arguments" "$none" python3 "$fixtures"
+expect 64 "unknown option --out" "$none" python3 "$fixtures" --out x
 
 [ "$failures" -eq 0 ] || { echo "$failures case(s) failed"; exit 1; }
 echo "every case passed"

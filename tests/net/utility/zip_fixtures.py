@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lays out the ZIP archives that the extraction tests read, byte by byte.
 
-    zip_fixtures.py OUT
+usage: zip_fixtures.py OUT
 
 OUT/refused/NAME.zip are archives whose records disagree with themselves (the shapes that
 overlapping-entry bombs and parser-confusion attacks are made of): an extractor must refuse each.
@@ -20,6 +20,7 @@ LOCAL, CENTRAL, END = b"PK\x03\x04", b"PK\x01\x02", b"PK\x05\x06"
 DESCRIPTOR, END64, LOCATOR64 = b"PK\x07\x08", b"PK\x06\x06", b"PK\x06\x07"
 STORE, DEFLATE = 0, 8
 MAX32 = 0xFFFFFFFF
+USAGE = "usage: zip_fixtures.py OUT"
 
 
 def deflate(data):
@@ -249,10 +250,22 @@ WHOLE_OPTIONS = {"zip64": {"zip64": True},
                  "extra-fields": {"comment": b"an archive comment, as some tools write"}}
 
 
+def usage_error(why):
+    print("zip_fixtures.py: %s\n%s" % (why, USAGE), file=sys.stderr)
+    sys.exit(64)
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: zip_fixtures.py OUT")
-    root = sys.argv[1]
+    args = sys.argv[1:]
+    if args in (["--help"], ["-h"]):
+        print(__doc__.strip())
+        return
+    options = [arg for arg in args if arg.startswith("-")]
+    if options:
+        usage_error("unknown option " + options[0])
+    if len(args) != 1:
+        usage_error("one folder, got %d arguments" % len(args))
+    root = args[0]
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(os.path.join(root, "refused"))
     os.makedirs(os.path.join(root, "whole"))
