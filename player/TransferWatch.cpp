@@ -60,6 +60,10 @@ void TransferWatch::finished(const engine::HttpRequest& request) {
     }
 }
 
+void TransferWatch::destroyed(const engine::HttpRequest* request) {
+    std::erase_if(running_, [&](const Running& r) { return r.request == request; });
+}
+
 void TransferWatch::record(const engine::HttpRequest& request) {
     const std::string url = shownUrl(request.url());
     switch (request.result()) {

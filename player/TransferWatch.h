@@ -25,6 +25,7 @@ public:
 
     void started(const engine::HttpRequest& request) override;
     void finished(const engine::HttpRequest& request) override;
+    void destroyed(const engine::HttpRequest* request) override;
 
     // Logs a line for each fetch that has run longer than a second, at most once a second each.
     void showProgress(Clock::time_point now);

@@ -328,19 +328,12 @@ bool HttpClient::stillRunning(HttpRequest& r, std::uint64_t serial,
 }
 
 void HttpClient::endAsSinkFailure(HttpRequest& r, std::optional<std::string> why) {
-    remove(r);
-    const auto life = r.lifetime();
-    r.tellSinkFinished();
-    if (life.expired()) {
-        return;
-    }
-    // Read only now: the sink may learn why it failed as it hears the end (a file that does not
-    // close).
-    std::string reason = why ? std::move(*why) : std::string(r.sink_->failure());
-    if (reason.empty()) {
-        reason = "the response sink stopped the transfer";
-    }
-    end(r, HttpResult::DataProcessingError, std::move(reason));
+    endAfterSink(r, HttpResult::DataProcessingError, [&] {
+        // Read only now: the sink may learn why it failed as it hears the end (a file that does
+        // not close).
+        std::string reason = why ? std::move(*why) : std::string(r.sink_->failure());
+        return reason.empty() ? std::string("the response sink stopped the transfer") : reason;
+    });
 }
 
 void HttpClient::deliver(HttpRequest& r, std::uint64_t serial) {
@@ -429,16 +422,25 @@ void HttpClient::end(HttpRequest& r, HttpResult result, std::string error) {
     }
 }
 
+void HttpClient::endAfterSink(HttpRequest& r, HttpResult result,
+                              const std::function<std::string()>& why) {
+    remove(r);
+    const auto life = r.lifetime();
+    r.tellSinkFinished();
+    if (!life.expired()) {
+        end(r, result, why());
+    } else if (observer_ != nullptr) {
+        observer_->destroyed(&r);
+    }
+}
+
 void HttpClient::abortAll(const std::string& why) {
     while (!active_.empty()) {
         HttpRequest& r = *active_.back();
-        remove(r);
-        if (!r.done_) {
-            const auto life = r.lifetime();
-            r.tellSinkFinished();
-            if (!life.expired()) {
-                end(r, HttpResult::ConnectionError, why);
-            }
+        if (r.done_) {
+            remove(r);
+        } else {
+            endAfterSink(r, HttpResult::ConnectionError, [&] { return why; });
         }
     }
 }

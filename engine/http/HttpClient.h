@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ private:
     void complete(HttpRequest& request, std::uint64_t serial, int curlCode);
     // Sets the request's outcome and tells the observer.
     void end(HttpRequest& request, HttpResult result, std::string error);
+    // Unregisters the request, tells its sink that the transfer has ended, then ends it with the
+    // reason `why` gives once the hook has run; a hook may destroy the request, which the
+    // observer then hears of as destroyed.
+    void endAfterSink(HttpRequest& request, HttpResult result,
+                      const std::function<std::string()>& why);
     void abortAll(const std::string& why);
     static int sslContext(void* curl, void* sslCtx, void* self);
 

@@ -13,6 +13,9 @@ public:
     virtual void started(const HttpRequest& request) {}
     // The request has ended, in any way: its result and error are set, its sink has finished.
     virtual void finished(const HttpRequest& request) {}
+    // The request was destroyed by its sink's hook as the sink heard the end, before its result
+    // was set: only its address is left, to forget.
+    virtual void destroyed(const HttpRequest* request) {}
 };
 
 }  // namespace engine

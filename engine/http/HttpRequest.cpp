@@ -94,13 +94,8 @@ void HttpRequest::send(HttpClient& client) {
 
 void HttpRequest::abort() {
     if (client_ != nullptr && !done_) {
-        HttpClient& client = *client_;
-        client.remove(*this);
-        const auto life = lifetime();
-        tellSinkFinished();
-        if (!life.expired()) {
-            client.end(*this, HttpResult::ConnectionError, "Request aborted");
-        }
+        client_->endAfterSink(*this, HttpResult::ConnectionError,
+                              [] { return std::string("Request aborted"); });
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine/base/Errors.h"
 #include "engine/http/FileSink.h"
 #include "engine/http/HttpClient.h"
+#include "engine/http/HttpObserver.h"
 #include "engine/http/HttpRequest.h"
 #include "engine/http/MemorySink.h"
 #include "engine/http/ScriptSink.h"
@@ -356,10 +358,22 @@ public:
     }
 };
 
+// The requests an observer has heard start and not yet end, as a host keeps them.
+class RunningRequests : public engine::HttpObserver {
+public:
+    void started(const HttpRequest& request) override { running.insert(&request); }
+    void finished(const HttpRequest& request) override { EXPECT_EQ(running.erase(&request), 1u); }
+    void destroyed(const HttpRequest* request) override { EXPECT_EQ(running.erase(request), 1u); }
+    std::set<const HttpRequest*> running;
+};
+
+// The request is gone, and an observer hears of it, so that a host holds no pointer to it.
 TEST_F(HttpClientTest, ASinkMayDestroyItsOwnRequestAsItHearsTheEnd) {
     enum class End { Abort, SinkRefusesData, PlayerQuits, Completes };
     server.stallAfter("/slow", bigBody(1000), 100);
     server.serve("/whole", bigBody(1000));
+    RunningRequests observer;
+    client().setObserver(&observer);
     for (const End end : {End::Abort, End::SinkRefusesData, End::Completes, End::PlayerQuits}) {
         SCOPED_TRACE(static_cast<int>(end));
         auto sink = std::make_shared<SelfDestroyingSink>();
@@ -380,7 +394,9 @@ TEST_F(HttpClientTest, ASinkMayDestroyItsOwnRequestAsItHearsTheEnd) {
         EXPECT_EQ(request, nullptr);
         EXPECT_EQ(sink->finished, 1);
         EXPECT_EQ(client().activeRequests(), 0u);
+        EXPECT_TRUE(observer.running.empty());
     }
+    client().setObserver(nullptr);
 }
 
 // Only a request whose sink keeps the body in memory answers with it; asking any other request
