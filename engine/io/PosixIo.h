@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The file utilities' POSIX helpers that engine/io has no place for; every failure is an
+// POSIX helpers of the mapped file and of net/'s file and archive code; every failure is an
 // IoError naming the path, except where said.
 namespace engine::posix {
 

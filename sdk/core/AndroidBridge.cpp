@@ -11,6 +11,7 @@ engine::JavaClassRef tryBind(const char* name) {
     try {
         return engine::JavaClassRef::bind(name);
     } catch (const engine::JavaError&) {
+        // The text ("OnsingletonInit") is kept for the game code (ARCHITECTURE.md, names kept).
         engine::Log::warning(std::string("AndroidBridge:OnsingletonInit can't find '") + name +
                              "'");
         return {};
@@ -32,6 +33,7 @@ void AndroidBridge::OnSingletonInit() {
         curActivity = {};
     }
     if (!curActivity) {
+        // The text ("AndroidManger") is kept for the game code (ARCHITECTURE.md, names kept).
         throw engine::Error("AndroidManger curActivity is null !");
     }
 }

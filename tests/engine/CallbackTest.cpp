@@ -26,7 +26,8 @@ TEST_F(Callbacks, TheTaskResumesWithTheFirstValueInTheFrameAfterTheCall) {
     std::function<void(std::string)> keep;  // the operation holds on to its callback
     std::vector<std::optional<std::string>> got;
     auto task = [&]() -> engine::Task<> {
-        got.push_back(co_await engine::callback<std::string>([&](auto done) { keep = done; }));
+        const auto start = [&](auto done) { keep = done; };
+        got.push_back(co_await engine::callback<std::string>(start));
     };
     host->startTask(task());
     player.frames(2);
@@ -72,7 +73,8 @@ TEST_F(Callbacks, ACallAfterTheTaskEndedGoesUnheard) {
     std::function<void(int)> keep;
     bool resumed = false;
     auto task = [&]() -> engine::Task<> {
-        co_await engine::callback<int>([&](auto done) { keep = done; });
+        const auto start = [&](auto done) { keep = done; };
+        co_await engine::callback<int>(start);
         resumed = true;
     };
     host->startTask(task());
@@ -87,8 +89,10 @@ TEST_F(Callbacks, AnErrorStartingTheOperationSurfacesAtTheAwait) {
     std::string caught;
     auto task = [&]() -> engine::Task<> {
         try {
-            co_await engine::callback<int>(
-                [](const engine::Done<int>&) { throw std::runtime_error("cannot start"); });
+            const auto start = [](const engine::Done<int>&) {
+                throw std::runtime_error("cannot start");
+            };
+            co_await engine::callback<int>(start);
         } catch (const std::runtime_error& e) {
             caught = e.what();
         }

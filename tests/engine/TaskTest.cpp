@@ -34,7 +34,8 @@ engine::Task<> steps(bool* flag) {
     trace.push_back("step 2");
     co_await engine::waitSeconds(0.5f);
     trace.push_back("step 3");
-    co_await engine::waitUntilTrue([flag] { return *flag; });
+    const auto isSet = [flag] { return *flag; };
+    co_await engine::waitUntilTrue(isSet);
     trace.push_back("step 4");
     co_await child();
     trace.push_back("step 5");
@@ -126,10 +127,11 @@ TEST_F(Tasks, AFailingWaitConditionEndsOnlyItsTask) {
     bool flag = true;
     int polls = 0;
     auto task = [&]() -> engine::Task<> {
-        co_await engine::waitUntilTrue([&]() -> bool {
+        const auto failing = [&]() -> bool {
             ++polls;
             throw std::runtime_error("condition failed");
-        });
+        };
+        co_await engine::waitUntilTrue(failing);
         trace.push_back("not reached");
     };
     host->startTask(task());

@@ -9,7 +9,8 @@ namespace {
 class Waiter : public engine::Component {};
 
 engine::Task<> untilSet(const bool* flag) {
-    co_await engine::waitUntilTrue([flag] { return *flag; });
+    const auto isSet = [flag] { return *flag; };
+    co_await engine::waitUntilTrue(isSet);
 }
 
 engine::Task<> everyFrame() {

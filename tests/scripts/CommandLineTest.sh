@@ -67,6 +67,8 @@ expect 64 "no build folder $tmp/none" "$none" "$src/scripts/lint" "$tmp/none"
 expect 64 "$tmp/empty holds no compile_commands.json" "$none" "$src/scripts/lint" "$tmp/empty"
 expect 64 "$tmp/copy is not a git checkout" "$none" "$tmp/copy/scripts/lint" "$build"
 expect 64 "-j takes a number of jobs" "$none" "$src/scripts/lint" -j x "$build"
+expect 64 "-j takes a number of jobs" "$none" "$src/scripts/lint" "$build" -j x
+expect 64 "expected one build folder, got 2" "$none" "$src/scripts/lint" "$build" "$build"
 
 # --help prints the usage; a bad argument is a usage error naming it.
 for script in scripts/test scripts/lint scripts/fuzz-smoke scripts/install-deps scripts/require \
