@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Object.h"
+#include "engine/ProcessRegistry.h"
 #include "engine/base/Errors.h"
 
 namespace engine {
@@ -176,11 +177,15 @@ private:
         return (static_cast<C*>(const_cast<void*>(e.target))->*Method)(args...);
     }
 
-    // One distinct address per bound method: the identity half of a member handler.
+    // One distinct address per bound method: the identity half of a member handler. It comes
+    // from the process registry, keyed by the method's name: a static of this template would
+    // be one per module, so the same handler bound in two modules would not compare equal.
+    template <auto Method, class C>
+    struct MethodTag {};
     template <auto Method, class C>
     static const void* identity() {
-        static const char tag = 0;
-        return &tag;
+        static const void* const tag = &processWide<MethodTag<Method, C>>();
+        return tag;
     }
 
     std::shared_ptr<const std::vector<Entry>> list_;

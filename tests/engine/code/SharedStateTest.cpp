@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Delegate.h"
 #include "engine/code/CodeRuntime.h"
 #include "foundation/EventDispatcher.h"
 #include "foundation/EventManager.h"
@@ -96,6 +97,22 @@ TEST_F(SharedStateTest, ASingletonHasOneAddressEverywhere) {
     EXPECT_EQ(log.texts(), (std::vector<std::string>{"A singleton " + address(&tally),
                                                      "B singleton " + address(&tally)}));
     EXPECT_EQ(tally.touches, 2);
+}
+
+TEST_F(SharedStateTest, AMemberHandlerBoundInOneModuleIsRemovedByTheOtherAndTheProgram) {
+    sharedstate::Tally& tally = Singleton<sharedstate::Tally>::Instance();
+    const auto handler = engine::Delegate<void()>::bind<&sharedstate::Tally::touch>(&tally);
+    tally.touches = 0;
+    a.run("BindTally");
+    b.run("UnbindTally");
+    EventManager<>::Dispatch("shared.tally");
+    EventManager<>::Register("shared.tally", handler);
+    a.run("UnbindTally");
+    EventManager<>::Dispatch("shared.tally");
+    b.run("BindTally");
+    EventManager<>::Unregister("shared.tally", handler);
+    EventManager<>::Dispatch("shared.tally");
+    EXPECT_EQ(tally.touches, 0);
 }
 
 TEST_F(SharedStateTest, AMonoSingletonRegisteredInOneModuleIsTheOneTheOtherGets) {

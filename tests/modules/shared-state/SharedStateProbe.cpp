@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/Delegate.h"
 #include "engine/Log.h"
 #include "engine/code/ModuleExport.h"
 #include "foundation/EventDispatcher.h"
@@ -60,6 +61,10 @@ struct SharedStateProbe {
         engine::Log::info(PROBE_SIDE " singleton " + address(&tally));
     }
 
+    // The same member handler as the program's and the other module's: it must compare equal.
+    static void BindTally() { EventManager<>::Register("shared.tally", tallyHandler()); }
+    static void UnbindTally() { EventManager<>::Unregister("shared.tally", tallyHandler()); }
+
     // Registers the board, then hides its object, so that only the registration can find it.
     static void MakeBoard() {
         sharedstate::Board& board = sharedstate::Board::Instance();
@@ -78,6 +83,11 @@ struct SharedStateProbe {
     }
 
 private:
+    static engine::Delegate<void()> tallyHandler() {
+        return engine::Delegate<void()>::bind<&sharedstate::Tally::touch>(
+            &Singleton<sharedstate::Tally>::Instance());
+    }
+
     static void subscribe(bool on) {
         if (on) {
             Loading::LoadingInvoke.add(&onProgress);
@@ -107,6 +117,8 @@ engine::ModuleDescription describe() {
                                 engine::operation<&P::Unsubscribe>("Unsubscribe"),
                                 engine::operation<&P::Publish>("Publish"),
                                 engine::operation<&P::TouchSingleton>("TouchSingleton"),
+                                engine::operation<&P::BindTally>("BindTally"),
+                                engine::operation<&P::UnbindTally>("UnbindTally"),
                                 engine::operation<&P::MakeBoard>("MakeBoard"),
                                 engine::operation<&P::ReportBoard>("ReportBoard"),
                                 engine::operation<&P::ReportCore>("ReportCore")})});

@@ -10,6 +10,7 @@ namespace sharedstate {
 
 struct Tally {
     int touches = 0;
+    void touch() { ++touches; }
 };
 
 class Board : public MonoSingleton<Board> {
