@@ -192,6 +192,8 @@ CodeModule CodeRuntime::loadModule(const MemoryFile& file) {
             info = describe();
         } catch (const std::exception& e) {
             throw FormatError(std::string("code module: its description failed: ") + e.what());
+        } catch (...) {
+            throw FormatError("code module: its description failed: unknown error");
         }
         record = readDescription(info);
         for (const auto& module : reg.modules) {

@@ -110,6 +110,7 @@ TEST(CodeRuntime, RefusesBytesThatAreNoModule) {
         {"no description", readModule(QUILL_FIXTURE_UNDESCRIBED)},
         {"other description version", readModule(QUILL_FIXTURE_WRONG_ABI)},
         {"description only in a library it depends on", readModule(QUILL_FIXTURE_BORROWED)},
+        {"description that throws a value", readModule(QUILL_FIXTURE_DESCRIBE_THROWS)},
     };
     for (const auto& [label, bytes] : cases) {
         SCOPED_TRACE(label);
